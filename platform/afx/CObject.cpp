@@ -1,0 +1,3 @@
+#include "platform/afx/CObject.h"
+
+void CObject::Serialize(CArchive&) {}

@@ -1,0 +1,127 @@
+#pragma once
+// Image records and pixel operations of the image-processing library the program was written
+// against, implemented here on OpenCV (every operation works through a cv::Mat header over the
+// same bytes). Only what the program calls is offered.
+#include "platform/win/WinTypes.h"
+
+constexpr int IPL_DEPTH_8U = 8;
+
+constexpr int IPL_DATA_ORDER_PIXEL = 0;
+constexpr int IPL_DATA_ORDER_PLANE = 1;
+constexpr int IPL_ORIGIN_TL = 0;
+constexpr int IPL_ORIGIN_BL = 1;
+constexpr int IPL_ALIGN_4BYTES = 4;
+constexpr int IPL_ALIGN_DWORD = IPL_ALIGN_4BYTES;
+
+constexpr int IPL_BORDER_CONSTANT = 0;
+constexpr int IPL_BORDER_REPLICATE = 1;
+constexpr int IPL_SIDE_TOP = 1;
+constexpr int IPL_SIDE_BOTTOM = 2;
+constexpr int IPL_SIDE_LEFT = 4;
+constexpr int IPL_SIDE_RIGHT = 8;
+constexpr int IPL_SIDE_ALL = IPL_SIDE_TOP | IPL_SIDE_BOTTOM | IPL_SIDE_LEFT | IPL_SIDE_RIGHT;
+
+constexpr int IPL_INTER_NN = 0;
+constexpr int IPL_INTER_LINEAR = 1;
+constexpr int IPL_INTER_CUBIC = 2;
+
+constexpr int IPL_LUT_LOOKUP = 0;
+constexpr int IPL_LUT_INTER = 1;
+
+// Fixed 3x3 filter: sharpen.
+constexpr int IPL_SHARPEN = 10;
+
+// iplDeallocate flags.
+constexpr int IPL_IMAGE_HEADER = 1;
+constexpr int IPL_IMAGE_DATA = 2;
+constexpr int IPL_IMAGE_ROI = 4;
+constexpr int IPL_IMAGE_ALL = IPL_IMAGE_HEADER | IPL_IMAGE_DATA | IPL_IMAGE_ROI;
+
+// A rectangular region of interest; coi is the channel of interest (0: all channels).
+struct IplROI {
+    int coi = 0;
+    int xOffset = 0;
+    int yOffset = 0;
+    int width = 0;
+    int height = 0;
+};
+
+struct IplImage {
+    int nSize = sizeof(IplImage);
+    int nChannels = 0;
+    int alphaChannel = 0;
+    int depth = IPL_DEPTH_8U;
+    char colorModel[4] = {};
+    char channelSeq[4] = {};
+    int dataOrder = IPL_DATA_ORDER_PIXEL;
+    int origin = IPL_ORIGIN_TL;
+    int align = IPL_ALIGN_4BYTES;
+    int width = 0;
+    int height = 0;
+    IplROI* roi = nullptr;          // not owned; limits every operation to roi ∩ image
+    int imageSize = 0;              // bytes of imageData
+    char* imageData = nullptr;      // owned by the image once allocated
+    int widthStep = 0;              // bytes per row, a multiple of align
+    int borderMode[4] = {};         // top, bottom, left, right
+    int borderConst[4] = {};
+};
+
+// One look-up table: num keys, num - 1 values (interpolating) or counts (histogram).
+struct IplLUT {
+    int num = 0;
+    int* key = nullptr;
+    int* value = nullptr;
+    int* factor = nullptr;
+    int interpolateType = IPL_LUT_LOOKUP;
+};
+
+struct IplNoiseParam {
+    unsigned int seed = 0;
+    int mean = 0;
+    int stDev = 0;
+};
+
+// Creation and release.
+IplImage* iplCreateImageHeader(int nChannels, int alphaChannel, int depth, const char* colorModel,
+                               const char* channelSeq, int dataOrder, int origin, int align,
+                               int width, int height, IplROI* roi = nullptr);
+void iplAllocateImage(IplImage* image, int doFill, int fillValue);
+void iplSetBorderMode(IplImage* image, int mode, int sides, int constVal);
+void iplDeallocateImage(IplImage* image);        // pixels only
+void iplDeallocate(IplImage* image, int flag);   // IPL_IMAGE_DATA, IPL_IMAGE_HEADER (frees the record), ...
+
+IplROI* iplCreateROI(int coi, int xOffset, int yOffset, int width, int height);
+void iplSetROI(IplROI* roi, int coi, int xOffset, int yOffset, int width, int height);
+void iplDeleteROI(IplROI* roi);
+
+// Copying and filling. Regions of interest apply to source and destination alike.
+void iplCopy(IplImage* src, IplImage* dst);      // 3-channel src into 4-channel dst keeps dst's alpha
+IplImage* iplCloneImage(const IplImage* src);    // same size, settings, pixels; roi pointer shared
+void iplSet(IplImage* image, int fillValue);
+
+// Geometry: coeffs is [[a, b, tx], [c, d, ty]]; with the identity and integer shifts the pixels
+// move exactly and destination pixels that receive nothing stay unchanged.
+void iplWarpAffine(IplImage* src, IplImage* dst, const double coeffs[2][3], int interpolate);
+void iplResize(IplImage* src, IplImage* dst, int xDst, int xSrc, int yDst, int ySrc, int interpolate);
+
+// Neighbourhood filters with the images' replicate border.
+void iplMedianFilter(IplImage* src, IplImage* dst, int nCols, int nRows, int anchorX, int anchorY);
+void iplBlur(IplImage* src, IplImage* dst, int nCols, int nRows, int anchorX, int anchorY);
+int iplFixedFilter(IplImage* src, IplImage* dst, int filter);
+void iplDilate(IplImage* src, IplImage* dst, int nIterations);
+void iplErode(IplImage* src, IplImage* dst, int nIterations);
+
+void iplNoiseGaussianInit(IplNoiseParam* param, unsigned int seed, int mean, int stDev);
+void iplNoiseImage(IplImage* image, const IplNoiseParam* param);
+
+// Tables: lut is a list of one table per channel (the program passes one).
+void iplContrastStretch(IplImage* src, IplImage* dst, IplLUT** lut);
+void iplComputeHisto(IplImage* src, IplLUT** lut);
+
+// One pixel: nChannels bytes in channel order.
+void iplGetPixel(IplImage* image, int x, int y, void* pixel);
+void iplPutPixel(IplImage* image, int x, int y, void* pixel);
+
+// The image as a bottom-up 24-bit DIB: fills the header and writes the rows into dibData.
+void iplConvertToDIBSep(IplImage* image, BITMAPINFOHEADER* dib, char* dibData, int dither,
+                        int paletteConversion);
