@@ -1,0 +1,31 @@
+#pragma once
+// A window of the stand-in: an object with a handler for numbered messages, bound to the thread
+// that created it. SendMessage on that thread calls the handler directly (re-entrantly); from any
+// other thread it blocks until the handler has run on the window's thread.
+#include <memory>
+
+#include "platform/win/WinTypes.h"
+
+class CWnd;
+using HWND = CWnd*;
+
+class CWnd {
+public:
+    CWnd();
+    virtual ~CWnd();
+    CWnd(const CWnd&) = delete;
+    CWnd& operator=(const CWnd&) = delete;
+
+    HWND GetSafeHwnd() { return this; }
+    LRESULT SendMessage(UINT message, WPARAM wParam = 0, LPARAM lParam = 0);
+
+    // The window's handler; the base handles nothing and returns 0.
+    virtual LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam);
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> m_impl;
+};
+
+// Sends a message to a window and returns the handler's result; a null window gives 0.
+LRESULT SendMessage(HWND hWnd, UINT message, WPARAM wParam = 0, LPARAM lParam = 0);
