@@ -1,7 +1,9 @@
 #pragma once
 // A window of the stand-in: an object with a handler for numbered messages, bound to the thread
 // that created it. SendMessage on that thread calls the handler directly (re-entrantly); from any
-// other thread it blocks until the handler has run on the window's thread.
+// other thread it blocks until the handler has run on the window's thread, which must run an event
+// loop. A window is destroyed on its own thread; senders still blocked on it then get 0, and a
+// message sent to a window that no longer exists returns 0.
 #include <memory>
 
 #include "platform/win/WinTypes.h"
