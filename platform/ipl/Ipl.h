@@ -88,7 +88,9 @@ IplImage* iplCreateImageHeader(int nChannels, int alphaChannel, int depth, const
 void iplAllocateImage(IplImage* image, int doFill, int fillValue);
 void iplSetBorderMode(IplImage* image, int mode, int sides, int constVal);
 void iplDeallocateImage(IplImage* image);        // pixels only
-void iplDeallocate(IplImage* image, int flag);   // IPL_IMAGE_DATA, IPL_IMAGE_HEADER (frees the record), ...
+// IPL_IMAGE_DATA frees the pixels, IPL_IMAGE_HEADER frees the record with its pixels,
+// IPL_IMAGE_ROI detaches the region (regions are never owned by an image).
+void iplDeallocate(IplImage* image, int flag);
 
 IplROI* iplCreateROI(int coi, int xOffset, int yOffset, int width, int height);
 void iplSetROI(IplROI* roi, int coi, int xOffset, int yOffset, int width, int height);
@@ -96,7 +98,7 @@ void iplDeleteROI(IplROI* roi);
 
 // Copying and filling. Regions of interest apply to source and destination alike.
 void iplCopy(IplImage* src, IplImage* dst);      // 3-channel src into 4-channel dst keeps dst's alpha
-IplImage* iplCloneImage(const IplImage* src);    // same size, settings, pixels; roi pointer shared
+IplImage* iplCloneImage(const IplImage* src);    // same size, settings, all pixels; no region
 void iplSet(IplImage* image, int fillValue);
 
 // Geometry: coeffs is [[a, b, tx], [c, d, ty]]; with the identity and integer shifts the pixels
@@ -118,7 +120,8 @@ void iplNoiseImage(IplImage* image, const IplNoiseParam* param);
 void iplContrastStretch(IplImage* src, IplImage* dst, IplLUT** lut);
 void iplComputeHisto(IplImage* src, IplLUT** lut);
 
-// One pixel: nChannels bytes in channel order.
+// One pixel: nChannels bytes in channel order; (x, y) counts from the image's top-left corner
+// whatever region is attached, and a pixel outside the image is neither read nor written.
 void iplGetPixel(IplImage* image, int x, int y, void* pixel);
 void iplPutPixel(IplImage* image, int x, int y, void* pixel);
 

@@ -1,0 +1,91 @@
+#include "IplTestImages.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+TEST(IplCopy, RegionIntoRegionOfCommonSize)
+{
+    ImagePtr src = GrayFrom({{1, 2, 3, 4}, {5, 6, 7, 8}, {9, 10, 11, 12}});
+    ImagePtr dst = MakeImage(1, 5, 4, 0);
+    IplROI* srcRoi = iplCreateROI(0, 1, 1, 3, 2);     // 6 7 8 / 10 11 12
+    IplROI* dstRoi = iplCreateROI(0, 3, 2, 100, 100); // clipped to 2 x 2 by the image
+    src->roi = srcRoi;
+    dst->roi = dstRoi;
+    iplCopy(src.get(), dst.get());
+    src->roi = dst->roi = nullptr;
+    EXPECT_EQ(RowsOf(dst.get()), (std::vector<std::vector<int>>{
+                                     {0, 0, 0, 0, 0}, {0, 0, 0, 0, 0}, {0, 0, 0, 6, 7}, {0, 0, 0, 10, 11}}));
+    iplDeleteROI(srcRoi);
+    iplDeleteROI(dstRoi);
+}
+
+TEST(IplCopy, ThreeChannelsIntoRgbaKeepAlpha)
+{
+    ImagePtr bgr = MakeImage(3, 3, 2, 0);
+    ImagePtr rgba = MakeImage(4, 3, 2, 200);
+    for (int y = 0; y < 2; ++y) {
+        for (int x = 0; x < 3; ++x) {
+            for (int c = 0; c < 3; ++c) {
+                *At(bgr.get(), x, y, c) = static_cast<unsigned char>(10 * x + 5 * y + c);
+            }
+        }
+    }
+    iplCopy(bgr.get(), rgba.get());
+    for (int y = 0; y < 2; ++y) {
+        for (int x = 0; x < 3; ++x) {
+            for (int c = 0; c < 3; ++c) {
+                EXPECT_EQ(*At(rgba.get(), x, y, c), 10 * x + 5 * y + c);
+            }
+            EXPECT_EQ(*At(rgba.get(), x, y, 3), 200);
+        }
+    }
+}
+
+TEST(IplCopy, OverlappingRegionsOfOneImage)
+{
+    ImagePtr image = GrayFrom({{1, 2, 3, 4, 5}});
+    IplROI src{0, 0, 0, 4, 1};
+    IplROI dst{0, 1, 0, 4, 1};
+    // One image, two regions: attached in turn through two records over the same bytes.
+    IplImage view = *image;
+    image->roi = &src;
+    view.roi = &dst;
+    iplCopy(image.get(), &view);
+    image->roi = nullptr;
+    EXPECT_EQ(RowsOf(image.get()), (std::vector<std::vector<int>>{{1, 1, 2, 3, 4}}));
+}
+
+TEST(IplCopy, CloneCopiesPixelsAndSettingsWithoutRegion)
+{
+    ImagePtr src = MakeImage(4, 3, 3, 9);
+    *At(src.get(), 2, 2, 3) = 77;
+    IplROI roi{0, 1, 1, 1, 1};
+    src->roi = &roi;
+    ImagePtr clone(iplCloneImage(src.get()));
+    src->roi = nullptr;
+    ASSERT_NE(clone, nullptr);
+    EXPECT_NE(clone->imageData, src->imageData);
+    EXPECT_EQ(clone->roi, nullptr);
+    EXPECT_EQ(clone->widthStep, src->widthStep);
+    EXPECT_EQ(clone->alphaChannel, 4);
+    EXPECT_EQ(std::memcmp(clone->channelSeq, "BGRA", 4), 0);
+    EXPECT_EQ(clone->borderMode[3], IPL_BORDER_REPLICATE);
+    EXPECT_EQ(std::memcmp(clone->imageData, src->imageData, static_cast<size_t>(src->imageSize)), 0);
+}
+
+TEST(IplCopy, SetFillsRegionInsideImageOnly)
+{
+    ImagePtr image = MakeImage(4, 4, 3, 0);
+    IplROI roi{0, 2, 1, 5, 1};
+    image->roi = &roi;
+    iplSet(image.get(), 255);
+    image->roi = nullptr;
+    for (int y = 0; y < 3; ++y) {
+        for (int x = 0; x < 4; ++x) {
+            for (int c = 0; c < 4; ++c) {
+                EXPECT_EQ(*At(image.get(), x, y, c), (y == 1 && x >= 2) ? 255 : 0) << x << "," << y;
+            }
+        }
+    }
+}

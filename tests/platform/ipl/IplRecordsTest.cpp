@@ -1,0 +1,92 @@
+#include "IplTestImages.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+TEST(IplRecords, CreationFillsEveryByteAndAlignsRows)
+{
+    struct Case {
+        int channels, width, expectedStep;
+    };
+    for (const Case c : {Case{4, 3, 12}, Case{1, 5, 8}, Case{1, 4, 4}, Case{3, 5, 16}, Case{3, 1, 4}}) {
+        ImagePtr image = MakeImage(c.channels, c.width, 3);
+        ASSERT_NE(image, nullptr);
+        EXPECT_EQ(image->widthStep, c.expectedStep) << c.channels << "x" << c.width;
+        EXPECT_EQ(image->imageSize, c.expectedStep * 3);
+        for (int i = 0; i < image->imageSize; ++i) {
+            ASSERT_EQ(static_cast<unsigned char>(image->imageData[i]), 255) << "byte " << i;
+        }
+        EXPECT_EQ(image->roi, nullptr);
+    }
+    ImagePtr rgba = MakeImage(4, 2, 2);
+    EXPECT_EQ(std::memcmp(rgba->channelSeq, "BGRA", 4), 0);
+    for (int side = 0; side < 4; ++side) {
+        EXPECT_EQ(rgba->borderMode[side], IPL_BORDER_REPLICATE);
+    }
+}
+
+TEST(IplRecords, UnsupportedLayoutsAreRefused)
+{
+    EXPECT_EQ(iplCreateImageHeader(4, 4, 16, "RGBA", "BGRA", IPL_DATA_ORDER_PIXEL, IPL_ORIGIN_TL,
+                                   IPL_ALIGN_4BYTES, 2, 2),
+              nullptr);
+    EXPECT_EQ(iplCreateImageHeader(3, 0, IPL_DEPTH_8U, "RGB", "BGR", IPL_DATA_ORDER_PLANE,
+                                   IPL_ORIGIN_TL, IPL_ALIGN_4BYTES, 2, 2),
+              nullptr);
+    EXPECT_EQ(iplCreateImageHeader(1, 0, IPL_DEPTH_8U, "GRAY", "GRAY", IPL_DATA_ORDER_PIXEL,
+                                   IPL_ORIGIN_TL, IPL_ALIGN_4BYTES, 70000, 70000),
+              nullptr);
+}
+
+TEST(IplRecords, BorderModeIsStoredPerSide)
+{
+    ImagePtr image = MakeImage(1, 2, 2);
+    iplSetBorderMode(image.get(), IPL_BORDER_CONSTANT, IPL_SIDE_TOP | IPL_SIDE_RIGHT, 7);
+    EXPECT_EQ(image->borderMode[0], IPL_BORDER_CONSTANT);
+    EXPECT_EQ(image->borderConst[0], 7);
+    EXPECT_EQ(image->borderMode[1], IPL_BORDER_REPLICATE);
+    EXPECT_EQ(image->borderMode[2], IPL_BORDER_REPLICATE);
+    EXPECT_EQ(image->borderMode[3], IPL_BORDER_CONSTANT);
+}
+
+TEST(IplRecords, PixelsReadAndWrittenInChannelOrder)
+{
+    ImagePtr image = MakeImage(4, 3, 2);
+    unsigned char in[4] = {1, 2, 3, 4};
+    iplPutPixel(image.get(), 2, 1, in);
+    EXPECT_EQ(*At(image.get(), 2, 1, 0), 1);
+    EXPECT_EQ(*At(image.get(), 2, 1, 3), 4);
+    unsigned char out[4] = {};
+    iplGetPixel(image.get(), 2, 1, out);
+    EXPECT_EQ(std::memcmp(in, out, 4), 0);
+
+    // Outside the image nothing is read or written.
+    unsigned char untouched[4] = {9, 9, 9, 9};
+    iplGetPixel(image.get(), 3, 0, untouched);
+    iplPutPixel(image.get(), -1, 0, in);
+    EXPECT_EQ(untouched[0], 9);
+}
+
+TEST(IplRecords, NullArgumentsDoNothing)
+{
+    iplAllocateImage(nullptr, 1, 0);
+    iplSetBorderMode(nullptr, 0, IPL_SIDE_ALL, 0);
+    iplDeallocateImage(nullptr);
+    iplDeallocate(nullptr, IPL_IMAGE_ALL);
+    iplSetROI(nullptr, 0, 0, 0, 1, 1);
+    iplDeleteROI(nullptr);
+    iplCopy(nullptr, nullptr);
+    iplSet(nullptr, 0);
+    EXPECT_EQ(iplCloneImage(nullptr), nullptr);
+    iplGetPixel(nullptr, 0, 0, nullptr);
+    iplPutPixel(nullptr, 0, 0, nullptr);
+
+    // An image without pixels is left alone too.
+    ImagePtr header(iplCreateImageHeader(1, 0, IPL_DEPTH_8U, "GRAY", "GRAY", IPL_DATA_ORDER_PIXEL,
+                                         IPL_ORIGIN_TL, IPL_ALIGN_4BYTES, 4, 4));
+    ImagePtr image = MakeImage(1, 4, 4, 1);
+    iplCopy(header.get(), image.get());
+    iplSet(header.get(), 0);
+    EXPECT_EQ(*At(image.get(), 0, 0), 1);
+}
