@@ -81,7 +81,12 @@ struct IplNoiseParam {
     int stDev = 0;
 };
 
-// Creation and release.
+// Every operation tolerates null pointers and images without pixels by doing nothing, and none
+// throws. An attached region makes an operation see only region ∩ image, as if that rectangle
+// were the whole image (coordinates count from its corner, borders are its edges).
+
+// Creation and release. Only 8-bit, pixel-order, top-left, 4-byte-aligned images of 1 to 4
+// channels can be made; other layouts give null.
 IplImage* iplCreateImageHeader(int nChannels, int alphaChannel, int depth, const char* colorModel,
                                const char* channelSeq, int dataOrder, int origin, int align,
                                int width, int height, IplROI* roi = nullptr);
@@ -96,27 +101,39 @@ IplROI* iplCreateROI(int coi, int xOffset, int yOffset, int width, int height);
 void iplSetROI(IplROI* roi, int coi, int xOffset, int yOffset, int width, int height);
 void iplDeleteROI(IplROI* roi);
 
-// Copying and filling. Regions of interest apply to source and destination alike.
-void iplCopy(IplImage* src, IplImage* dst);      // 3-channel src into 4-channel dst keeps dst's alpha
+// Copying and filling. A copy covers the common size of the two regions; with differing channel
+// counts the first channels of each pixel are copied (3-channel src into RGBA: B, G, R into bytes
+// 0, 1, 2, dst's alpha kept).
+void iplCopy(IplImage* src, IplImage* dst);
 IplImage* iplCloneImage(const IplImage* src);    // same size, settings, all pixels; no region
 void iplSet(IplImage* image, int fillValue);
 
-// Geometry: coeffs is [[a, b, tx], [c, d, ty]]; with the identity and integer shifts the pixels
-// move exactly and destination pixels that receive nothing stay unchanged.
+// Geometry (equal channel counts): coeffs is [[a, b, tx], [c, d, ty]], src(x, y) lands at
+// dst(a x + b y + tx, c x + d y + ty); with the identity and integer shifts the pixels move
+// exactly, and destination pixels that receive nothing stay unchanged.
 void iplWarpAffine(IplImage* src, IplImage* dst, const double coeffs[2][3], int interpolate);
+// src's region scaled to fill dst's region; the factors (dst/src sizes) must be positive.
 void iplResize(IplImage* src, IplImage* dst, int xDst, int xSrc, int yDst, int ySrc, int interpolate);
 
-// Neighbourhood filters with the images' replicate border.
+// 3 by 3 neighbourhood filters (centred masks only) from src's region into dst's region (common
+// size, equal channel counts), reading outside the region through src's border settings. src may
+// be dst. Colour channels are filtered; an alpha channel is copied from src. The blur rounds the
+// mean to nearest; IPL_SHARPEN is (1/8) [-1 -1 -1; -1 16 -1; -1 -1 -1] rounded and saturated.
 void iplMedianFilter(IplImage* src, IplImage* dst, int nCols, int nRows, int anchorX, int anchorY);
 void iplBlur(IplImage* src, IplImage* dst, int nCols, int nRows, int anchorX, int anchorY);
-int iplFixedFilter(IplImage* src, IplImage* dst, int filter);
+int iplFixedFilter(IplImage* src, IplImage* dst, int filter);  // 1 done, 0 not
 void iplDilate(IplImage* src, IplImage* dst, int nIterations);
 void iplErode(IplImage* src, IplImage* dst, int nIterations);
 
+// Adds rounded N(mean, stDev) noise, saturated, to the colour channels of the region. The
+// generator restarts from the seed on every call, so equal calls add equal noise.
 void iplNoiseGaussianInit(IplNoiseParam* param, unsigned int seed, int mean, int stDev);
 void iplNoiseImage(IplImage* image, const IplNoiseParam* param);
 
-// Tables: lut is a list of one table per channel (the program passes one).
+// Tables: lut is a list of one table per colour channel (a gray plane takes one). Bin k spans
+// levels key[k] to key[k+1] - 1: a stretch maps them to value[k] (IPL_LUT_INTER moves linearly
+// toward value[k+1]), levels outside every bin keep their value; a histogram overwrites value[k]
+// with the number of region pixels in bin k.
 void iplContrastStretch(IplImage* src, IplImage* dst, IplLUT** lut);
 void iplComputeHisto(IplImage* src, IplLUT** lut);
 
@@ -125,6 +142,7 @@ void iplComputeHisto(IplImage* src, IplLUT** lut);
 void iplGetPixel(IplImage* image, int x, int y, void* pixel);
 void iplPutPixel(IplImage* image, int x, int y, void* pixel);
 
-// The image as a bottom-up 24-bit DIB: fills the header and writes the rows into dibData.
+// The image (its region) as a bottom-up 24-bit DIB: fills the header and writes rows of B, G, R
+// (a gray level into all three) padded to 4 bytes with zeros into dibData.
 void iplConvertToDIBSep(IplImage* image, BITMAPINFOHEADER* dib, char* dibData, int dither,
                         int paletteConversion);

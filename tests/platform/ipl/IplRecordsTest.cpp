@@ -81,6 +81,18 @@ TEST(IplRecords, NullArgumentsDoNothing)
     EXPECT_EQ(iplCloneImage(nullptr), nullptr);
     iplGetPixel(nullptr, 0, 0, nullptr);
     iplPutPixel(nullptr, 0, 0, nullptr);
+    iplWarpAffine(nullptr, nullptr, nullptr, IPL_INTER_LINEAR);
+    iplResize(nullptr, nullptr, 1, 1, 1, 1, IPL_INTER_CUBIC);
+    iplMedianFilter(nullptr, nullptr, 3, 3, 1, 1);
+    iplBlur(nullptr, nullptr, 3, 3, 1, 1);
+    EXPECT_EQ(iplFixedFilter(nullptr, nullptr, IPL_SHARPEN), 0);
+    iplDilate(nullptr, nullptr, 1);
+    iplErode(nullptr, nullptr, 1);
+    iplNoiseGaussianInit(nullptr, 0, 0, 1);
+    iplNoiseImage(nullptr, nullptr);
+    iplContrastStretch(nullptr, nullptr, nullptr);
+    iplComputeHisto(nullptr, nullptr);
+    iplConvertToDIBSep(nullptr, nullptr, nullptr, 1, 1);
 
     // An image without pixels is left alone too.
     ImagePtr header(iplCreateImageHeader(1, 0, IPL_DEPTH_8U, "GRAY", "GRAY", IPL_DATA_ORDER_PIXEL,
