@@ -1,0 +1,772 @@
+#include "document/CPastiqDoc.h"
+
+#include <algorithm>
+#include <array>
+#include <climits>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <string_view>
+
+#include "document/CSurfPt.h"
+#include "platform/afx/CArchive.h"
+#include "platform/afx/CFile.h"
+#include "platform/afx/CFileException.h"
+#include "platform/afx/MessageBox.h"
+#include "platform/afx/Profile.h"
+#include "platform/cv/ImageFile.h"
+#include "view/CTeachEdge.h"
+
+namespace {
+
+constexpr char kMagicLine[] = "-psq1.0-";
+constexpr char kEndTag[] = "EOF";
+constexpr UINT kValueLineMax = 255;   // the longest value line read, in bytes
+
+// Rows, marks and offsets from a work-state file are kept within this distance of 0, so that no
+// sum or product of them with image sizes can overflow an int.
+constexpr int kFileValueLimit = 1 << 20;
+constexpr int kTrimMax = 20;
+constexpr int kAdjustLimit = 255;
+
+// The size fit and the marks of a work-state file accept image 2's scale in this range.
+constexpr double kScaleMin = 0.4;
+constexpr double kScaleMax = 2.5;
+
+constexpr char kBadFormat[] = "ﾌｧｲﾙ形式が無効です。作業状態は読み込まれません";
+constexpr char kCannotOpen1[] = "画像ﾌｧｲﾙ1が開けません：";
+constexpr char kCannotOpen2[] = "画像ﾌｧｲﾙ2が開けません：";
+constexpr char kCannotSave[] = "画像ﾌｧｲﾙを保存できません：";
+constexpr char kTopNegative[] = "画像調整上の設定値がﾏｲﾅｽです。";
+constexpr char kBottomOutside[] = "画像調整下の設定値が画面外です。";
+constexpr char kLeftOrder[] = "左画像の画像ｻｲｽﾞ調整の設定の上下関係が不正です。";
+constexpr char kRightOrder[] = "右画像の画像ｻｲｽﾞ調整の設定の上下関係が不正です。";
+constexpr char kScaleTooLarge[] =
+    "ﾌﾟﾛｸﾞﾗﾑ内部でのｻｲｽﾞ変更は2倍までです。調整の配置を確認してください。"
+    "他のｿﾌﾄで画像ｻｲｽﾞを調整してください。";
+constexpr char kScaleTooSmall[] =
+    "ﾌﾟﾛｸﾞﾗﾑ内部でのｻｲｽﾞ変更は1/2倍までです。調整の配置を確認してください。"
+    "他のｿﾌﾄで画像ｻｲｽﾞを調整してください。";
+
+// The composite's file types, in the order of the save dialog's filter.
+constexpr std::array<const char*, 4> kSaveExtensions = {"jpg", "bmp", "png", "tif"};
+// Extensions whose format the image writer knows.
+constexpr std::array<std::string_view, 6> kImageExtensions = {"jpg", "jpeg", "bmp",
+                                                              "png", "tif", "tiff"};
+
+void ShowMessage(const char* text, const CString& detail = CString())
+{
+    AfxMessageBox((CString(text) + detail).c_str());
+}
+
+// Ratio of the distances between the marks on image 1 and on image 2: (R2[0] - R1[0]) /
+// (R2[1] - R1[1]). The differences are exact in double for every pair of ints.
+double MarkRatio(const int r1[2], const int r2[2])
+{
+    return (static_cast<double>(r2[0]) - r1[0]) / (static_cast<double>(r2[1]) - r1[1]);
+}
+
+// Truncation toward zero, held inside the int range.
+int TruncateToInt(double v)
+{
+    if (std::isnan(v))
+        return 0;
+    return static_cast<int>(std::clamp(v, static_cast<double>(INT_MIN), static_cast<double>(INT_MAX)));
+}
+
+bool ScaleAccepted(double scale)
+{
+    return scale >= kScaleMin && scale <= kScaleMax;   // false for NaN
+}
+
+// The intersection of the record's region with its working image is empty.
+bool RegionIsEmpty(const CSourceImage& record)
+{
+    const IplROI& r = *record.m_roi;
+    const int left = std::max(r.xOffset, 0);
+    const int top = std::max(r.yOffset, 0);
+    const long long right = std::min<long long>(static_cast<long long>(r.xOffset) + r.width,
+                                                record.m_working->width);
+    const long long bottom = std::min<long long>(static_cast<long long>(r.yOffset) + r.height,
+                                                 record.m_working->height);
+    return right <= left || bottom <= top;
+}
+
+// Counts one plane inside the region with the document's table into a histogram of 256 bins.
+void CountPlane(IplImage* plane, IplROI* roi, IplLUT* lut, IplLUT** lutList, int* bins,
+                bool negativeAsZero)
+{
+    plane->roi = roi;
+    iplComputeHisto(plane, lutList);
+    for (int k = 0; k < 256; k++)
+        bins[k] = negativeAsZero && lut->value[k] < 0 ? 0 : lut->value[k];
+    plane->roi = nullptr;
+}
+
+bool IsContentPixel(const unsigned char* p)
+{
+    return p[0] != 255 || p[1] != 255 || p[2] != 255;
+}
+
+// The extension of the path's file name, in lower case; empty when it has none.
+std::string LowerExtension(const CString& path)
+{
+    const size_t slash = path.find_last_of('/');
+    const size_t dot = path.find_last_of('.');
+    if (dot == CString::npos || (slash != CString::npos && dot < slash))
+        return {};
+    std::string ext = path.substr(dot + 1);
+    for (char& c : ext)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    return ext;
+}
+
+} // namespace
+
+CPastiqDoc::CPastiqDoc()
+    : m_moveX(0), m_moveY(0), m_trim1(0), m_trim2(0), m_teachMode(TEACH_NONE), m_showTeaching(1),
+      m_gapFillThread(nullptr), m_composite(nullptr), m_currentBorder(nullptr),
+      m_histLutPtr(nullptr), m_margin(20)
+{
+    m_histKeys = std::make_unique<int[]>(257);
+    m_histCounts = std::make_unique<int[]>(256);
+    for (int i = 0; i <= 256; i++)
+        m_histKeys[i] = i;
+    m_histLut.num = 257;
+    m_histLut.key = m_histKeys.get();
+    m_histLut.value = m_histCounts.get();
+    m_histLut.factor = nullptr;
+    m_histLut.interpolateType = 0;
+    m_histLutPtr = &m_histLut;
+
+    m_sysStep = GetProfileInt("Settings", "sys_step", 1);
+    m_sysHaba = GetProfileInt("Settings", "sys_haba", 5);
+    m_sysGosa = GetProfileInt("Settings", "sys_gosa", 0);
+    m_currentBorder = nullptr;
+    m_resize1[0] = m_resize1[1] = -1;
+    m_resize2[0] = m_resize2[1] = -1;
+    m_sysLoad = GetProfileInt("Settings", "sys_load", 0);
+    m_sysFitting = GetProfileInt("Settings", "sys_fitting", 0);
+}
+
+CPastiqDoc::~CPastiqDoc()
+{
+    m_histLut.key = nullptr;
+    m_histLut.value = nullptr;
+    m_histKeys.reset();
+    m_histCounts.reset();
+    m_drawFunc.DeleteAllEdges(m_gapFillParam.m_borders);
+    m_currentBorder = nullptr;
+    m_imageFunc.ReleaseImage(&m_composite);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Command codes to the views
+
+void CPastiqDoc::Broadcast(UINT message, int code)
+{
+    int value = code;
+    for (POSITION pos = GetFirstViewPosition(); pos;) {
+        CWnd* view = GetNextView(pos);
+        view->SendMessage(message, 0, reinterpret_cast<LPARAM>(&value));
+    }
+}
+
+void CPastiqDoc::SendViewCommand(int code)
+{
+    Broadcast(WM_VIEW_COMMAND, code);
+}
+
+void CPastiqDoc::SendLeftPaneCommand(int code)
+{
+    Broadcast(WM_LEFTPANE_COMMAND, code);
+}
+
+void CPastiqDoc::SendRightPaneCommand(int code)
+{
+    Broadcast(WM_RIGHTPANE_COMMAND, code);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Loading and preparing
+
+int CPastiqDoc::DecodeInto(CSourceImage& record, const CString& path)
+{
+    if (m_sysLoad == 1)
+        return m_imageFunc.LoadPicture(path.c_str(), record.m_picture) == 1 ? 1 : 0;
+    IplImage* decoded = cvLoadImage(path.c_str(), 1);
+    record.m_imageFunc.ReleaseImage(&record.m_loaded);
+    record.m_loaded = decoded;
+    record.m_picture.m_width = -1;
+    record.m_picture.m_height = -1;
+    return decoded ? 1 : 0;
+}
+
+int CPastiqDoc::LoadLeftImage(CString path)
+{
+    SendViewCommand(VC_RELEASE_DC);
+    if (!DecodeInto(m_source1, path))
+        return 0;
+    m_source1.Prepare();
+    return 1;
+}
+
+int CPastiqDoc::LoadRightImage(CString path, int fromWorkFile)
+{
+    if (!DecodeInto(m_source2, path))
+        return 0;
+
+    double scale = 1.0;
+    if (fromWorkFile == 1) {
+        // Marks from a file are trusted only as far as they give a scale the size fit accepts.
+        scale = MarkRatio(m_resize1, m_resize2);
+        if (!ScaleAccepted(scale))
+            scale = 1.0;
+        // The canvas will take image 1's height as its margin: keep image 2 within the moves'
+        // limits of that margin.
+        if (m_source1.m_working) {
+            const int h1 = m_source1.m_working->height;
+            m_moveX = std::clamp(m_moveX, 0, 2 * h1);
+            m_moveY = std::clamp(m_moveY, -h1, h1);
+        }
+    } else {
+        if (m_resize1[0] == -1 && m_resize1[1] == -1 && m_resize2[0] == -1) {
+            m_resize1[0] = 0;
+            m_resize1[1] = 0;
+            const CDecodedPicture& picture2 = m_source2.m_picture;
+            if (picture2.m_width != -1 && picture2.m_height != -1) {
+                m_resize2[0] = m_source1.m_picture.m_height;
+                m_resize2[1] = picture2.m_height;
+            } else {
+                m_resize2[0] = m_source1.m_loaded ? m_source1.m_loaded->height : 0;
+                m_resize2[1] = m_source2.m_loaded->height;
+            }
+        }
+        if (m_sysFitting == 1) {
+            scale = MarkRatio(m_resize1, m_resize2);
+            if (!std::isfinite(scale) || scale <= 0.0)
+                scale = 1.0;
+            m_moveY = TruncateToInt(m_resize1[0] - m_resize1[1] * scale);
+        }
+    }
+    m_source2.m_scale = scale;
+    m_source2.Prepare();
+
+    SendViewCommand(VC_RESIZE_CANVAS);
+    SendLeftPaneCommand(PC_RESET);
+    SendRightPaneCommand(PC_RESET);
+    SendViewCommand(VC_ADJUST_LEFT);
+    SendViewCommand(VC_ADJUST_RIGHT);
+    SendViewCommand(VC_REBUILD);
+    return 1;
+}
+
+void CPastiqDoc::FindQuietRows()
+{
+    m_quietRowCount = 0;
+    if (!m_source1.m_working || !m_source2.m_working)
+        return;
+    const int w1 = m_source1.m_working->width;
+    const int h1 = m_source1.m_working->height;
+
+    // A point lies in a window when left <= x < right and top <= y < bottom.
+    auto anyIn = [](const CObList& keypoints, int left, int top, int right, int bottom) {
+        for (POSITION pos = keypoints.GetHeadPosition(); pos;) {
+            const CPoint& p = static_cast<const CSurfPt*>(keypoints.GetNext(pos))->m_pt;
+            if (p.x >= left && p.x < right && p.y >= top && p.y < bottom)
+                return true;
+        }
+        return false;
+    };
+    for (int y = 0; y < h1 - 20; y += 10) {
+        if (anyIn(m_source1.m_keypoints, w1 - m_trim1 - 21, y, w1 - 1, y + 20))
+            continue;
+        if (anyIn(m_source2.m_keypoints, m_trim2, y, m_trim2 + 20, y + 20))
+            continue;
+        if (m_quietRowCount == QUIET_ROWS_MAX)
+            break;   // the table is full: later rows are not kept
+        m_quietRows[m_quietRowCount++] = y;
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Size fit
+
+void CPastiqDoc::OnApplySizeAdjust()
+{
+    if (!m_source1.m_working || !m_source2.m_working || !m_source1.m_loaded ||
+        !m_source2.m_loaded)
+        return;
+    const int a = m_resize1[0];
+    const int b = m_resize1[1];
+    const int c = m_resize2[0];
+    const int d = m_resize2[1];
+    const int h1 = m_source1.m_loaded->height;
+    const int h2 = m_source2.m_loaded->height;
+
+    if (a < 0 || b < 0) {
+        ShowMessage(kTopNegative);
+        return;
+    }
+    if (c > h1 - 1 || d > h2 - 1) {
+        ShowMessage(kBottomOutside);
+        return;
+    }
+    if (a >= c) {
+        ShowMessage(kLeftOrder);
+        return;
+    }
+    if (b >= d) {
+        ShowMessage(kRightOrder);
+        return;
+    }
+
+    const double s = MarkRatio(m_resize1, m_resize2);
+    if (s > kScaleMax) {
+        // A refused ratio leaves the scale of the last preparation in place.
+        ShowMessage(kScaleTooLarge);
+        return;
+    }
+    if (s < kScaleMin) {
+        ShowMessage(kScaleTooSmall);
+        return;
+    }
+    m_source2.m_scale = s;
+    m_source2.Prepare();
+    m_moveY = TruncateToInt(a - b * s);
+
+    SendViewCommand(VC_RESIZE_CANVAS);
+    SendViewCommand(VC_ADJUST_LEFT);
+    SendViewCommand(VC_ADJUST_RIGHT);
+    SendViewCommand(VC_REBUILD);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Seam-strip analysis
+
+void CPastiqDoc::SetAnalysisRegion(CSourceImage& record, int type)
+{
+    if (!record.m_working || type != 0)
+        return;
+    iplSetROI(record.m_roi, 0, 0, 0, record.m_working->width, record.m_working->height);
+}
+
+void CPastiqDoc::ApplyAnalysisRegion(CSourceImage& record, int detach)
+{
+    if (!record.m_working)
+        return;
+    IplROI* roi = detach == 0 ? record.m_roi : nullptr;
+    record.m_adjusted->roi = roi;
+    for (int c = 0; c < 3; c++) {
+        record.m_planes[c]->roi = roi;
+        record.m_adjustedPlanes[c]->roi = roi;
+        record.m_tempPlanes[c]->roi = roi;
+    }
+}
+
+// Contrast and brightness of one channel from its plane into its adjusted plane: a stretch
+// (contrast > 0) acts on the shifted levels, a compression acts before the shift.
+static void AdjustPlane(CImageFunc& func, CSourceImage& record, int c)
+{
+    const int k = record.m_contrast[c];
+    const int b = record.m_bright[c];
+    if (k > 0) {
+        func.ApplyBrightness(record.m_planes[c], record.m_tempPlanes[c], b);
+        func.ApplyContrast(record.m_tempPlanes[c], record.m_adjustedPlanes[c], k);
+    } else {
+        func.ApplyContrast(record.m_planes[c], record.m_tempPlanes[c], k);
+        func.ApplyBrightness(record.m_tempPlanes[c], record.m_adjustedPlanes[c], b);
+    }
+}
+
+void CPastiqDoc::ApplyAdjustments(CSourceImage& record)
+{
+    if (!record.m_working)
+        return;
+    for (int c = 0; c < 3; c++)
+        AdjustPlane(m_imageFunc, record, c);
+    m_imageFunc.MergePlanes(record.m_adjustedPlanes[0], record.m_adjustedPlanes[1],
+                            record.m_adjustedPlanes[2], record.m_adjusted);
+}
+
+void CPastiqDoc::ComputeHistograms(CSourceImage& record)
+{
+    // A region that lies wholly outside the image leaves the histograms as they were.
+    if (!record.m_working || RegionIsEmpty(record))
+        return;
+    for (int c = 0; c < 3; c++)
+        CountPlane(record.m_adjustedPlanes[c], record.m_roi, &m_histLut, &m_histLutPtr,
+                   record.m_hist[1 + c], false);
+    m_imageFunc.ConvertToGray(record.m_adjusted, record.m_gray);
+    CountPlane(record.m_gray, record.m_roi, &m_histLut, &m_histLutPtr, record.m_hist[0], true);
+}
+
+void CPastiqDoc::GetLuminanceRange(CSourceImage& record, int* low, int* high)
+{
+    if (!record.m_working)
+        return;
+    FindHistogramRange(record.m_hist[0], 0, low, high);
+}
+
+void CPastiqDoc::FindHistogramRange(const int table[256], int threshold, int* low, int* high)
+{
+    int first = -1;
+    int last = -1;
+    for (int k = 0; k < 256; k++) {
+        if (table[k] > threshold) {
+            if (first < 0)
+                first = k;
+            last = k;
+        }
+    }
+    if (first < 0)
+        return;
+    *low = first;
+    *high = last;
+}
+
+void CPastiqDoc::AdjustChannel(CSourceImage& record, int channel, int threshold, int* low,
+                               int* high)
+{
+    if (!record.m_working || channel < 0 || channel > 2 || RegionIsEmpty(record))
+        return;
+    AdjustPlane(m_imageFunc, record, channel);
+    IplImage* plane = record.m_adjustedPlanes[channel];
+    plane->roi = record.m_roi;
+    iplComputeHisto(plane, &m_histLutPtr);
+    std::copy(m_histLut.value, m_histLut.value + 256, record.m_hist[1 + channel]);
+    FindHistogramRange(record.m_hist[1 + channel], threshold, low, high);
+}
+
+void CPastiqDoc::UpdateImageAnalysis(CSourceImage& record, int* low, int* high)
+{
+    if (!record.m_working)
+        return;
+    ApplyAnalysisRegion(record, 0);
+    ApplyAdjustments(record);
+    ComputeHistograms(record);
+    GetLuminanceRange(record, low, high);
+    ApplyAnalysisRegion(record, 1);
+}
+
+void CPastiqDoc::UpdateChannelAnalysis(CSourceImage& record, int channel, int threshold, int* low,
+                                       int* high)
+{
+    if (!record.m_working)
+        return;
+    ApplyAnalysisRegion(record, 0);
+    AdjustChannel(record, channel, threshold, low, high);
+    ApplyAnalysisRegion(record, 1);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Work-state file
+
+namespace {
+
+// A tag followed by one to three number lines, each held within [low, high].
+struct NumberTag {
+    const char* tag;
+    int count;
+    int low;
+    int high;
+};
+
+} // namespace
+
+void CPastiqDoc::Serialize(CArchive& ar)
+{
+    if (ar.IsStoring())
+        StoreWorkState(ar);
+    else
+        LoadWorkState(ar);
+}
+
+void CPastiqDoc::StoreWorkState(CArchive& ar)
+{
+    auto line = [&ar](const char* text) {
+        ar.WriteString(text);
+        ar.WriteString("\n");
+    };
+    auto numbers = [&](const char* tag, std::initializer_list<int> values) {
+        line(tag);
+        for (int v : values)
+            line(CVexadraw::IntToString(v).c_str());
+    };
+    line(kMagicLine);
+    line("[FILE1]");
+    line(m_source1.m_file.c_str());
+    line("[FILE2]");
+    line(m_source2.m_file.c_str());
+    numbers("[MOVEX]", {m_moveX});
+    numbers("[MOVEY]", {m_moveY});
+    numbers("[TRIM1]", {m_trim1});
+    numbers("[TRIM2]", {m_trim2});
+    numbers("[RESIZE1]", {m_resize1[0], m_resize1[1]});
+    numbers("[RESIZE2]", {m_resize2[0], m_resize2[1]});
+    const CSourceImage& s1 = m_source1;
+    const CSourceImage& s2 = m_source2;
+    numbers("[CONTRAST1]", {s1.m_contrast[0], s1.m_contrast[1], s1.m_contrast[2]});
+    numbers("[CONTRAST2]", {s2.m_contrast[0], s2.m_contrast[1], s2.m_contrast[2]});
+    numbers("[BRIGHT1]", {s1.m_bright[0], s1.m_bright[1], s1.m_bright[2]});
+    numbers("[BRIGHT2]", {s2.m_bright[0], s2.m_bright[1], s2.m_bright[2]});
+    for (POSITION pos = m_gapFillParam.m_borders.GetHeadPosition(); pos;) {
+        const auto* edge = static_cast<const CTeachEdge*>(m_gapFillParam.m_borders.GetNext(pos));
+        if (!edge)
+            continue;
+        line("[BORDER]");
+        const int n = std::clamp(edge->m_count, 0, 256);
+        line(CVexadraw::IntToString(n).c_str());
+        for (int i = 0; i < n; i++) {
+            line(CVexadraw::IntToString(edge->m_y[i]).c_str());
+            line(CVexadraw::IntToString(edge->m_strength[i]).c_str());
+        }
+    }
+    line(kEndTag);
+}
+
+void CPastiqDoc::LoadWorkState(CArchive& ar)
+{
+    CString first;
+    if (!ar.ReadString(first) || first != kMagicLine) {
+        // A foreign file changes nothing, and the open fails.
+        ShowMessage(kBadFormat);
+        ar.SetFormatRejected();
+        return;
+    }
+    m_drawFunc.DeleteAllEdges(m_gapFillParam.m_borders);
+    m_currentBorder = nullptr;
+
+    char value[kValueLineMax + 1];
+    // The next value line as a number, held within [low, high]; false at the end of the file.
+    auto readNumber = [&](int& out, int low, int high) {
+        if (!ar.ReadString(value, kValueLineMax))
+            return false;
+        out = std::clamp(CVexadraw::StringToInt(value), low, high);
+        return true;
+    };
+    auto readPath = [&](CString& out) {
+        if (ar.ReadString(value, kValueLineMax))
+            out = value;
+    };
+
+    const int lim = kFileValueLimit;
+    const NumberTag numberTags[] = {
+        {"[MOVEX]", 1, -lim, lim},
+        {"[MOVEY]", 1, -lim, lim},
+        {"[TRIM1]", 1, 0, kTrimMax},
+        {"[TRIM2]", 1, 0, kTrimMax},
+        {"[RESIZE1]", 2, -lim, lim},
+        {"[RESIZE2]", 2, -lim, lim},
+        {"[CONTRAST1]", 3, -kAdjustLimit, kAdjustLimit},
+        {"[CONTRAST2]", 3, -kAdjustLimit, kAdjustLimit},
+        {"[BRIGHT1]", 3, -kAdjustLimit, kAdjustLimit},
+        {"[BRIGHT2]", 3, -kAdjustLimit, kAdjustLimit},
+    };
+    int* const numberFields[][3] = {
+        {&m_moveX},
+        {&m_moveY},
+        {&m_trim1},
+        {&m_trim2},
+        {&m_resize1[0], &m_resize1[1]},
+        {&m_resize2[0], &m_resize2[1]},
+        {&m_source1.m_contrast[0], &m_source1.m_contrast[1], &m_source1.m_contrast[2]},
+        {&m_source2.m_contrast[0], &m_source2.m_contrast[1], &m_source2.m_contrast[2]},
+        {&m_source1.m_bright[0], &m_source1.m_bright[1], &m_source1.m_bright[2]},
+        {&m_source2.m_bright[0], &m_source2.m_bright[1], &m_source2.m_bright[2]},
+    };
+
+    CString tag;
+    while (ar.ReadString(tag)) {
+        if (tag == kEndTag)
+            break;
+        if (tag == "[FILE1]") {
+            readPath(m_source1.m_file);
+            continue;
+        }
+        if (tag == "[FILE2]") {
+            readPath(m_source2.m_file);
+            continue;
+        }
+        if (tag == "[BORDER]") {
+            // Every boundary has two ends. The section's pairs are all read; the first two
+            // give the ends, and ends the section does not give lie on row 0.
+            int n = 0;
+            if (!readNumber(n, INT_MIN, INT_MAX))
+                break;
+            CTeachEdge edge{};
+            edge.m_count = 2;
+            for (int i = 0; i < n; i++) {
+                int row = 0;
+                int strength = 0;
+                if (!readNumber(row, -lim, lim) || !readNumber(strength, INT_MIN, INT_MAX))
+                    break;
+                if (i < 2) {
+                    edge.m_y[i] = row;
+                    edge.m_strength[i] = strength;
+                }
+            }
+            m_drawFunc.AddEdge(m_gapFillParam.m_borders, edge);
+            continue;
+        }
+        for (size_t t = 0; t < std::size(numberTags); t++) {
+            if (tag != numberTags[t].tag)
+                continue;
+            for (int i = 0; i < numberTags[t].count; i++)
+                readNumber(*numberFields[t][i], numberTags[t].low, numberTags[t].high);
+            break;
+        }
+        // Any other line is skipped.
+    }
+    m_currentBorder = m_gapFillParam.m_borders.GetHeadPosition();
+}
+
+BOOL CPastiqDoc::OnOpenDocument(const char* path)
+{
+    if (!CDocument::OnOpenDocument(path))
+        return FALSE;
+    m_source1.Reset();
+    m_source2.Reset();
+    if (m_source1.m_file.IsEmpty() || m_source2.m_file.IsEmpty())
+        return FALSE;
+    if (!LoadLeftImage(m_source1.m_file)) {
+        ShowMessage(kCannotOpen1, m_source1.m_file);
+        return FALSE;
+    }
+    if (!LoadRightImage(m_source2.m_file, 1)) {
+        ShowMessage(kCannotOpen2, m_source2.m_file);
+        return FALSE;
+    }
+    FindQuietRows();
+    return TRUE;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Exports
+
+void CPastiqDoc::FindContentBounds(IplImage* image, int* top, int* bottom, int* right)
+{
+    const int width = image->width;
+    const int height = image->height;
+    const int channels = image->nChannels;
+    *top = 0;
+    *bottom = height - 1;
+    *right = width - 1;
+    auto row = [&](int y) {
+        return reinterpret_cast<const unsigned char*>(image->imageData) +
+               static_cast<std::ptrdiff_t>(y) * image->widthStep;
+    };
+    // The last content column of a row at or beyond `from`, or -1.
+    auto lastContent = [&](int y, int from) {
+        const unsigned char* p = row(y);
+        for (int x = width - 1; x >= from; x--)
+            if (IsContentPixel(p + static_cast<std::ptrdiff_t>(x) * channels))
+                return x;
+        return -1;
+    };
+
+    int first = -1;
+    for (int y = 0; y < height && first < 0; y++)
+        if (lastContent(y, 0) >= 0)
+            first = y;
+    if (first < 0)
+        return;   // no content: the whole canvas
+    int last = first;
+    for (int y = height - 1; y > first; y--)
+        if (lastContent(y, 0) >= 0) {
+            last = y;
+            break;
+        }
+    // The rightmost content column over the rows that hold content; each row is searched
+    // only to the right of the best column found so far.
+    int best = -1;
+    for (int y = first; y <= last && best < width - 1; y++)
+        best = std::max(best, lastContent(y, best + 1));
+    *top = first;
+    *bottom = last;
+    *right = best;
+}
+
+int CPastiqDoc::WriteCompositeFile(CString path, int typeIndex)
+{
+    if (!m_composite)
+        return 0;
+    const std::string ext = LowerExtension(path);
+    if (std::find(kImageExtensions.begin(), kImageExtensions.end(), ext) ==
+        kImageExtensions.end()) {
+        const size_t type = typeIndex >= 0 && typeIndex < static_cast<int>(kSaveExtensions.size())
+                                ? static_cast<size_t>(typeIndex)
+                                : 0;
+        path += '.';
+        path += kSaveExtensions[type];
+    }
+
+    int top = 0;
+    int bottom = 0;
+    int right = 0;
+    FindContentBounds(m_composite, &top, &bottom, &right);
+    IplImage* cropped = nullptr;
+    m_imageFunc.CreateRgbaImage(&cropped, right + 1, bottom - top + 1);
+    const double coeffs[2][3] = {{1, 0, 0}, {0, 1, static_cast<double>(-top)}};
+    iplWarpAffine(m_composite, cropped, coeffs, IPL_INTER_LINEAR);
+    const int written = cvSaveImage(path.c_str(), cropped) ? 1 : 0;
+    m_imageFunc.ReleaseImage(&cropped);
+    if (!written)
+        ShowMessage(kCannotSave, path);
+    return written;
+}
+
+int CPastiqDoc::WriteHistogramFile(CSourceImage& record, const CString& path)
+{
+    if (!record.m_working)
+        return 0;
+    BeginWaitCursor();
+    ComputeHistograms(record);
+
+    int result = 0;
+    CFile file;
+    if (file.Open(path.c_str(), CFile::modeCreate)) {
+        file.Close();
+        if (file.Open(path.c_str(), CFile::modeWrite)) {
+            try {
+                CArchive ar(&file, CArchive::store, 512);
+                auto line = [&ar](const CString& text) {
+                    ar.WriteString(text.c_str());
+                    ar.WriteString("\n");
+                };
+                // Each mean divides the level sum by the number of pixels counted, so a file of
+                // seam-strip counts gives the strip's mean levels.
+                static const char* const kMeanTags[4] = {"[AVERAGE_L]", "[AVERAGE_R]",
+                                                         "[AVERAGE_G]", "[AVERAGE_B]"};
+                static const char* const kTableTags[4] = {"[L]", "[R]", "[G]", "[B]"};
+                for (int c = 0; c < 4; c++) {
+                    std::int64_t sum = 0;
+                    std::int64_t pixels = 0;
+                    for (int k = 0; k < 256; k++) {
+                        sum += static_cast<std::int64_t>(k) * record.m_hist[c][k];
+                        pixels += record.m_hist[c][k];
+                    }
+                    const double mean = pixels != 0 ? static_cast<double>(sum) /
+                                                          static_cast<double>(pixels)
+                                                    : 0.0;
+                    line(kMeanTags[c]);
+                    line(CVexadraw::DoubleToString5(mean));
+                }
+                for (int c = 0; c < 4; c++) {
+                    line(kTableTags[c]);
+                    for (int k = 0; k < 256; k++)
+                        line(CVexadraw::IntToString(record.m_hist[c][k]));
+                }
+                line(kEndTag);
+                ar.Close();
+                result = 1;
+            } catch (const CFileException& e) {
+                e.ReportError();
+            }
+            file.Close();
+        }
+    }
+    EndWaitCursor();
+    return result;
+}

@@ -1,0 +1,114 @@
+#pragma once
+// The one document of a run: the two source images, the placement of image 2 against image 1,
+// the teaching mode, the boundary list (inside the gap-fill parameter block), the composite, the
+// histogram table, the quiet rows and the copies of the settings. Other parts of the program
+// read and write its fields directly; it tells the views about changes only by command codes.
+#include <memory>
+
+#include "document/CSourceImage.h"
+#include "document/ViewCommands.h"
+#include "platform/afx/CDocument.h"
+#include "platform/afx/CObList.h"
+#include "platform/afx/CString.h"
+#include "platform/afx/CWinThread.h"
+#include "platform/ipl/Ipl.h"
+#include "toolkit/CImageFunc.h"
+#include "toolkit/CVexadraw.h"
+#include "view/CDrawFunc.h"
+#include "view/CGapFillParam.h"
+
+constexpr int TEACH_NONE = 0;
+constexpr int TEACH_ADD = 1;
+constexpr int TEACH_DELETE = 2;
+constexpr int TEACH_MODIFY = 3;
+constexpr int TEACH_SIZE_TOP = 10;
+constexpr int TEACH_SIZE_BOTTOM = 11;
+
+constexpr int QUIET_ROWS_MAX = 2048;
+
+// Types the composite is written as, in the order of the save dialog's filter.
+constexpr int SAVE_TYPE_JPEG = 0;
+constexpr int SAVE_TYPE_BMP = 1;
+constexpr int SAVE_TYPE_PNG = 2;
+constexpr int SAVE_TYPE_TIFF = 3;
+
+class CPastiqDoc : public CDocument {
+public:
+    CPastiqDoc();
+    ~CPastiqDoc() override;
+
+    // The work-state file: written to a storing archive, read from a loading one.
+    void Serialize(CArchive& ar) override;
+    // Reads the work-state file, then loads and prepares the two images it names.
+    BOOL OnOpenDocument(const char* path) override;
+
+    // Broadcasts of a command code to every view, in view order, synchronously.
+    void SendViewCommand(int code);
+    void SendLeftPaneCommand(int code);
+    void SendRightPaneCommand(int code);
+
+    // Loading: 1 when the image was decoded and prepared, 0 when the file cannot be decoded.
+    int LoadLeftImage(CString path);
+    int LoadRightImage(CString path, int fromWorkFile);
+    void FindQuietRows();
+
+    // The size fit of image 2 from the four size marks.
+    void OnApplySizeAdjust();
+
+    // Seam-strip analysis of one source record; each does nothing without a working image.
+    void SetAnalysisRegion(CSourceImage& record, int type);
+    void ApplyAnalysisRegion(CSourceImage& record, int detach);
+    void ApplyAdjustments(CSourceImage& record);
+    void ComputeHistograms(CSourceImage& record);
+    void GetLuminanceRange(CSourceImage& record, int* low, int* high);
+    static void FindHistogramRange(const int table[256], int threshold, int* low, int* high);
+    void AdjustChannel(CSourceImage& record, int channel, int threshold, int* low, int* high);
+    void UpdateImageAnalysis(CSourceImage& record, int* low, int* high);
+    void UpdateChannelAnalysis(CSourceImage& record, int channel, int threshold, int* low,
+                               int* high);
+
+    // Exports, given the path chosen by the user.
+    static void FindContentBounds(IplImage* image, int* top, int* bottom, int* right);
+    // The composite cropped to its content; a path without a known image extension gets the
+    // extension of the selected type. 1 written, 0 not (after a message).
+    int WriteCompositeFile(CString path, int typeIndex);
+    // The histogram text of one record. 1 written, 0 not.
+    int WriteHistogramFile(CSourceImage& record, const CString& path);
+
+    int m_sysLoad;       // 1: decode through the plug-ins; otherwise through OpenCV
+    int m_sysFitting;    // 1: opening images scales image 2 to image 1's height
+    CSourceImage m_source1;   // image 1, left
+    CSourceImage m_source2;   // image 2, right
+    CImageFunc m_imageFunc;
+    CVexadraw m_vexadraw;
+    CDrawFunc m_drawFunc;
+    int m_moveX;
+    int m_moveY;
+    int m_trim1;
+    int m_trim2;
+    int m_teachMode;
+    int m_showTeaching;
+    CWinThread* m_gapFillThread;   // the running worker; null when none runs
+    CGapFillParam m_gapFillParam;  // its m_borders is the boundary list (CTeachEdge*, owned)
+    IplImage* m_composite;
+    POSITION m_currentBorder;      // the selected boundary in m_gapFillParam.m_borders
+    IplLUT m_histLut;              // keys 0..256; receives the counts of each histogram
+    IplLUT* m_histLutPtr;
+    int m_quietRows[QUIET_ROWS_MAX] = {};
+    int m_quietRowCount = 0;
+    int m_resize1[2];              // top size marks: [0] row of image 1, [1] row of image 2
+    int m_resize2[2];              // bottom size marks; -1 = unset
+    int m_margin;                  // composite row of image 1's top row
+    int m_sysStep;
+    int m_sysHaba;
+    int m_sysGosa;
+
+private:
+    void Broadcast(UINT message, int code);
+    int DecodeInto(CSourceImage& record, const CString& path);
+    void StoreWorkState(CArchive& ar);
+    void LoadWorkState(CArchive& ar);
+
+    std::unique_ptr<int[]> m_histKeys;
+    std::unique_ptr<int[]> m_histCounts;
+};

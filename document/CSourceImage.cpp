@@ -1,0 +1,95 @@
+#include "document/CSourceImage.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "document/CSurfPt.h"
+#include "platform/cv/Surf.h"
+
+CSourceImage::CSourceImage()
+{
+    m_roi = iplCreateROI(0, 0, 0, 100, 100);
+}
+
+CSourceImage::~CSourceImage()
+{
+    Reset();
+    m_imageFunc.ReleaseImage(&m_loaded);
+    iplDeleteROI(m_roi);
+    m_roi = nullptr;
+    DeleteKeypoints();
+}
+
+void CSourceImage::Reset()
+{
+    delete[] m_picture.m_bits;
+    m_picture.m_bits = nullptr;
+    std::memset(m_hist, 0, sizeof m_hist);
+    m_imageFunc.ReleaseImage(&m_working);
+    m_imageFunc.ReleaseImage(&m_adjusted);
+    m_imageFunc.ReleaseImage(&m_gray);
+    for (int i = 0; i < 3; i++) {
+        m_imageFunc.ReleaseImage(&m_planes[i]);
+        m_imageFunc.ReleaseImage(&m_adjustedPlanes[i]);
+        m_imageFunc.ReleaseImage(&m_tempPlanes[i]);
+    }
+}
+
+void CSourceImage::Prepare()
+{
+    if (m_picture.m_width != -1 && m_picture.m_height != -1) {
+        m_imageFunc.CreateRgbaImage(&m_loaded, m_picture.m_width, m_picture.m_height);
+        m_imageFunc.CopyDibToImage(m_picture, m_loaded);
+    }
+    if (!m_loaded)
+        return;
+
+    const int lw = m_loaded->width;
+    const int lh = m_loaded->height;
+    // A picture of a pixel or two scaled down keeps at least one row and column.
+    const int ww = std::max(1, static_cast<int>(lw * m_scale));
+    const int wh = std::max(1, static_cast<int>(lh * m_scale));
+    m_imageFunc.CreateRgbaImage(&m_working, ww, wh);
+
+    IplImage* rgba = nullptr;
+    m_imageFunc.CreateRgbaImage(&rgba, lw, lh);
+    iplCopy(m_loaded, rgba);
+    iplResize(rgba, m_working, ww, lw, wh, lh, IPL_INTER_CUBIC);
+    m_imageFunc.ReleaseImage(&rgba);
+
+    m_imageFunc.ReleaseImage(&m_adjusted);
+    m_adjusted = iplCloneImage(m_working);
+
+    for (int c = 0; c < 3; c++) {
+        m_imageFunc.CreateGrayImage(&m_planes[c], ww, wh);
+        m_imageFunc.CreateGrayImage(&m_adjustedPlanes[c], ww, wh);
+        m_imageFunc.CreateGrayImage(&m_tempPlanes[c], ww, wh);
+    }
+    m_imageFunc.CreateGrayImage(&m_gray, ww, wh);
+    m_imageFunc.SplitPlanes(m_working, m_planes[0], m_planes[1], m_planes[2]);
+    ExtractKeypoints();
+}
+
+void CSourceImage::ExtractKeypoints()
+{
+    const CvSURFParams params = cvSURFParams(500.0, 1);
+    DeleteKeypoints();
+    if (!m_planes[0])
+        return;
+    std::vector<CvSURFPoint> found;
+    cvExtractSURF(m_planes[0], nullptr, found, params);
+    for (const CvSURFPoint& k : found) {
+        auto* point = new CSurfPt;   // owned by the list
+        point->m_pt = CPoint(static_cast<int>(k.pt.x), static_cast<int>(k.pt.y));
+        point->m_size = k.size;
+        m_keypoints.AddTail(point);
+    }
+}
+
+void CSourceImage::DeleteKeypoints()
+{
+    for (POSITION pos = m_keypoints.GetHeadPosition(); pos;)
+        delete static_cast<CSurfPt*>(m_keypoints.GetNext(pos));
+    m_keypoints.RemoveAll();
+}

@@ -1,0 +1,4 @@
+#include "document/CSurfPt.h"
+
+CSurfPt::CSurfPt() = default;
+CSurfPt::~CSurfPt() = default;

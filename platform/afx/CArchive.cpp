@@ -1,0 +1,140 @@
+#include "platform/afx/CArchive.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "platform/afx/CFile.h"
+#include "platform/afx/CFileException.h"
+
+CArchive::CArchive(CFile* file, UINT mode, int bufferSize)
+    : m_file(file), m_mode(mode), m_buffer(static_cast<size_t>(std::max(bufferSize, 16)))
+{
+}
+
+CArchive::~CArchive()
+{
+    if (m_file && m_mode == store) {
+        try {
+            Flush();
+        } catch (const CFileException&) {
+        }
+    }
+}
+
+void CArchive::WriteString(const char* text)
+{
+    if (!text || !m_file)
+        return;
+    size_t length = std::strlen(text);
+    while (length > 0) {
+        if (m_pos == m_buffer.size())
+            Flush();
+        const size_t n = std::min(length, m_buffer.size() - m_pos);
+        std::memcpy(m_buffer.data() + m_pos, text, n);
+        m_pos += n;
+        text += n;
+        length -= n;
+    }
+}
+
+void CArchive::Flush()
+{
+    if (m_mode != store || !m_file || m_pos == 0)
+        return;
+    const size_t n = m_pos;
+    m_pos = 0;   // what failed to be written is not written again
+    m_file->Write(m_buffer.data(), static_cast<UINT>(n));
+}
+
+void CArchive::Close()
+{
+    if (!m_file)
+        return;
+    Flush();
+    m_file = nullptr;
+}
+
+bool CArchive::FillBuffer()
+{
+    if (m_pos < m_end)
+        return true;
+    if (!m_file || m_mode != load)
+        return false;
+    m_pos = 0;
+    m_end = m_file->Read(m_buffer.data(), static_cast<UINT>(m_buffer.size()));
+    return m_end > 0;
+}
+
+int CArchive::PeekByte()
+{
+    if (m_unread >= 0)
+        return m_unread;
+    return FillBuffer() ? static_cast<unsigned char>(m_buffer[m_pos]) : -1;
+}
+
+int CArchive::GetByte()
+{
+    if (m_unread >= 0) {
+        const int c = m_unread;
+        m_unread = -1;
+        return c;
+    }
+    return FillBuffer() ? static_cast<unsigned char>(m_buffer[m_pos++]) : -1;
+}
+
+BOOL CArchive::ReadString(CString& line)
+{
+    line.clear();
+    int c = GetByte();
+    if (c < 0)
+        return FALSE;
+    while (c >= 0 && c != '\n') {
+        line.push_back(static_cast<char>(c));
+        c = GetByte();
+    }
+    if (c == '\n' && !line.empty() && line.back() == '\r')
+        line.pop_back();
+    return TRUE;
+}
+
+char* CArchive::ReadString(char* buffer, UINT maxChars)
+{
+    if (!buffer)
+        return nullptr;
+    if (PeekByte() < 0) {
+        buffer[0] = '\0';
+        return nullptr;
+    }
+    UINT n = 0;
+    bool lineEnded = false;
+    while (n < maxChars) {
+        const int c = GetByte();
+        if (c < 0)
+            break;
+        if (c == '\n') {
+            lineEnded = true;
+            break;
+        }
+        buffer[n++] = static_cast<char>(c);
+    }
+    if (!lineEnded && n == maxChars) {
+        // The line end may follow right after the last byte kept: LF, or CR LF.
+        const int c = PeekByte();
+        if (c == '\n') {
+            GetByte();
+            lineEnded = true;
+        } else if (c == '\r') {
+            GetByte();
+            if (PeekByte() == '\n') {
+                GetByte();
+                lineEnded = true;
+            } else {
+                m_unread = '\r';   // a lone CR inside the line stays for the next read
+            }
+        }
+    }
+    if (lineEnded && n > 0 && buffer[n - 1] == '\r')
+        n--;
+    buffer[n] = '\0';
+    return buffer;
+}

@@ -1,0 +1,58 @@
+#pragma once
+// A buffered text archive over an open CFile: either storing (WriteString) or loading
+// (ReadString). A line ends at LF; a CR right before the LF belongs to the line end.
+// Failures of the file surface as CFileException from the calls that touch it.
+#include <vector>
+
+#include "platform/afx/CString.h"
+#include "platform/win/WinTypes.h"
+
+class CFile;
+
+class CArchive {
+public:
+    enum Mode : UINT { store = 0, load = 1 };
+
+    CArchive(CFile* file, UINT mode, int bufferSize = 4096);
+    ~CArchive();   // a storing archive that was not closed writes what it holds, ignoring errors
+    CArchive(const CArchive&) = delete;
+    CArchive& operator=(const CArchive&) = delete;
+
+    BOOL IsLoading() const { return m_mode == load; }
+    BOOL IsStoring() const { return m_mode == store; }
+    CFile* GetFile() const { return m_file; }
+
+    // Writes the text unchanged (no line end is added).
+    void WriteString(const char* text);
+
+    // Reads a whole line, its line end removed. FALSE at the end of the file.
+    BOOL ReadString(CString& line);
+    // Reads at most maxChars bytes of a line into buffer (which holds maxChars + 1) and ends it
+    // with a zero. A line end that follows at once is consumed and removed, so a line of exactly
+    // maxChars bytes is read whole; the rest of a longer line is left for the next read.
+    // Null at the end of the file.
+    char* ReadString(char* buffer, UINT maxChars);
+
+    // Writes out what the buffer holds (storing).
+    void Flush();
+    // Flushes a storing archive and detaches it from the file.
+    void Close();
+
+    // A loader marks that the content is not in the expected format: the open that runs it
+    // then fails, with no message of the framework's own.
+    void SetFormatRejected() { m_formatRejected = true; }
+    bool IsFormatRejected() const { return m_formatRejected; }
+
+private:
+    int PeekByte();   // -1 at the end of the file
+    int GetByte();
+    bool FillBuffer();
+
+    CFile* m_file;
+    UINT m_mode;
+    std::vector<char> m_buffer;
+    size_t m_pos = 0;   // loading: next byte of the buffer; storing: bytes held
+    size_t m_end = 0;   // loading: bytes in the buffer
+    int m_unread = -1;  // loading: a byte given back after a look past the buffer's end
+    bool m_formatRejected = false;
+};

@@ -1,0 +1,4 @@
+#include "platform/afx/CWinThread.h"
+
+CWinThread::CWinThread() = default;
+CWinThread::~CWinThread() = default;
