@@ -1,5 +1,9 @@
 #pragma once
 // One decoded picture as a device-independent bitmap, with the plug-in handles it came from.
+// The rows are those of a DIB: 1, 4 and 8 bits per pixel index the colour table behind the
+// header; 24 bits hold blue, green, red; 32 bits blue, green, red and an unused byte. Rows are
+// stored from the bottom, or from the top when the header's height is negative (m_height is the
+// number of rows either way). Pictures of other bit counts are refused when loaded.
 #include "platform/susie/SusieTypes.h"
 #include "platform/win/WinTypes.h"
 
@@ -13,7 +17,7 @@ public:
     // Gives the plug-in handles back; keeps the owned copy of the bits and the dimensions.
     void ReleaseHandles();
 
-    BYTE* m_bits = nullptr;          // owned copy of the pixel rows (new[])
+    BYTE* m_bits = nullptr;          // owned copy of the pixel rows (new[], freed with delete[])
     int m_width = 100;
     int m_height = 100;
     int m_bitsSize = 0;

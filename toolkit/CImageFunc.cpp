@@ -1,0 +1,343 @@
+#include "toolkit/CImageFunc.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstring>
+#include <new>
+#include <vector>
+
+#include "platform/win/LocalMemory.h"
+
+namespace {
+
+constexpr int kHeaderSize = 40;
+
+bool HasPixels(const IplImage* image)
+{
+    return image != nullptr && image->imageData != nullptr;
+}
+
+BYTE* PixelAt(IplImage* image, int x, int y)
+{
+    return reinterpret_cast<BYTE*>(image->imageData) + static_cast<long long>(y) * image->widthStep +
+           static_cast<long long>(x) * image->nChannels;
+}
+
+// A new image in the program's conventions: 8-bit, interleaved, top-left origin, rows aligned to
+// 4 bytes, every byte 255, replicate border on all sides, no region.
+IplImage* NewImage(int channels, int alpha, const char* model, const char* sequence, int width, int height)
+{
+    IplImage* image = iplCreateImageHeader(channels, alpha, IPL_DEPTH_8U, model, sequence, IPL_DATA_ORDER_PIXEL,
+                                           IPL_ORIGIN_TL, IPL_ALIGN_4BYTES, width, height, nullptr);
+    if (image != nullptr) {
+        iplAllocateImage(image, 1, 255);
+        iplSetBorderMode(image, IPL_BORDER_REPLICATE, IPL_SIDE_ALL, 0);
+    }
+    return image;
+}
+
+// The pixel bytes of one row of a DIB, without the padding that rounds it to 4 bytes; -1 for a
+// bit count this program does not read.
+long long PixelBytesOfRow(long long width, int bitCount)
+{
+    switch (bitCount) {
+    case 32: return 4 * width;
+    case 24: return 3 * width;
+    case 8: return width;
+    case 4: return width / 2;
+    case 1: return width / 8;
+    default: return -1;
+    }
+}
+
+// Applies a one-channel table of 256 levels from src to dst through the image library, in the
+// table form it expects: 257 keys one apart, interpolating, so level v maps to value[v].
+void ApplyTable(IplImage* src, IplImage* dst, const std::vector<int>& values)
+{
+    std::vector<int> key(257);
+    for (int i = 0; i <= 256; ++i) {
+        key[static_cast<size_t>(i)] = i;
+    }
+    std::vector<int> value = values;
+    std::vector<int> factor(256, 1);
+    IplLUT lut;
+    lut.num = 257;
+    lut.key = key.data();
+    lut.value = value.data();
+    lut.factor = factor.data();
+    lut.interpolateType = IPL_LUT_INTER;
+    IplLUT* list[1] = {&lut};
+    iplContrastStretch(src, dst, list);
+}
+
+// The low 8 bits of x truncated toward zero (x is always far inside the range of long long).
+int LowByteOfTruncated(double x)
+{
+    return static_cast<int>(static_cast<long long>(x) & 0xFF);
+}
+
+}  // namespace
+
+CImageFunc::CImageFunc()
+{
+    m_spiControl.LoadPlugins("./");
+}
+
+CImageFunc::~CImageFunc() = default;
+
+void CImageFunc::CreateRgbaImage(IplImage** image, int width, int height)
+{
+    if (image != nullptr) {
+        ReleaseImage(image);
+        *image = NewImage(4, 4, "RGBA", "BGRA", width, height);
+    }
+}
+
+void CImageFunc::CreateGrayImage(IplImage** image, int width, int height)
+{
+    if (image != nullptr) {
+        ReleaseImage(image);
+        *image = NewImage(1, 0, "GRAY", "GRAY", width, height);
+    }
+}
+
+void CImageFunc::ReleaseImage(IplImage** image)
+{
+    if (image == nullptr || *image == nullptr) {
+        return;
+    }
+    // Pixels and record; a region attached to the image is only detached, its owner frees it.
+    iplDeallocate(*image, IPL_IMAGE_ALL);
+    *image = nullptr;
+}
+
+int CImageFunc::GetDibPixel(const CDecodedPicture& picture, int x, int y)
+{
+    // Coordinates outside the picture, and rows that would lie beyond the owned bits, read as 0.
+    if (picture.m_bits == nullptr || x < 0 || y < 0 || x >= picture.m_width || y >= picture.m_height) {
+        return 0;
+    }
+    const BITMAPINFOHEADER* header = picture.m_lockedHeader;
+    const long long width = picture.m_width;
+    const int bitCount = header != nullptr ? header->biBitCount : 24;
+    const long long rowLength = PixelBytesOfRow(width, bitCount) + picture.m_rowPadding;
+    if (rowLength < 0) {
+        return 0;
+    }
+    // Without a header the rows run from the top; with one from the bottom unless its height is
+    // negative.
+    const bool topDown = header == nullptr || header->biHeight < 0;
+    const long long row = topDown ? y : picture.m_height - 1 - y;
+    const BYTE* rowStart = picture.m_bits + row * rowLength;
+    long long byteInRow = 0;
+    switch (bitCount) {
+    case 32: byteInRow = 4LL * x; break;
+    case 24: byteInRow = 3LL * x; break;
+    case 8: byteInRow = x; break;
+    case 4: byteInRow = x / 2; break;
+    case 1: byteInRow = x / 8; break;
+    default: return 0;
+    }
+    const int bytesRead = bitCount >= 24 ? 3 : 1;
+    const long long end = row * rowLength + byteInRow + bytesRead;
+    if (end > picture.m_bitsSize) {
+        return 0;
+    }
+    const BYTE* p = rowStart + byteInRow;
+    if (bitCount >= 24) {
+        return (p[0] << 16) | (p[1] << 8) | p[2];
+    }
+    int index = 0;
+    if (bitCount == 8) {
+        index = p[0];
+    } else if (bitCount == 4) {
+        index = x % 2 == 0 ? p[0] >> 4 : p[0] & 0x0F;
+    } else {
+        index = (p[0] >> (7 - x % 8)) & 1;
+    }
+    const BYTE* entry = reinterpret_cast<const BYTE*>(header) + kHeaderSize + 4 * index;
+    return (entry[0] << 16) | (entry[1] << 8) | entry[2];
+}
+
+void CImageFunc::CopyDibToImage(const CDecodedPicture& picture, IplImage* dst)
+{
+    if (!HasPixels(dst) || dst->nChannels < 3) {
+        return;
+    }
+    const int height = std::min(picture.m_height, dst->height);
+    const int width = std::min(picture.m_width, dst->width);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            const int c = GetDibPixel(picture, x, y);
+            BYTE* p = PixelAt(dst, x, y);
+            p[0] = static_cast<BYTE>(c >> 16);
+            p[1] = static_cast<BYTE>((c >> 8) & 0xFF);
+            p[2] = static_cast<BYTE>(c & 0xFF);
+        }
+    }
+}
+
+void CImageFunc::SplitPlanes(IplImage* src, IplImage* r, IplImage* g, IplImage* b)
+{
+    if (!HasPixels(src) || src->nChannels < 3 || !HasPixels(r) || !HasPixels(g) || !HasPixels(b)) {
+        return;
+    }
+    const int height = std::min({src->height, r->height, g->height, b->height});
+    const int width = std::min({src->width, r->width, g->width, b->width});
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            const BYTE* p = PixelAt(src, x, y);
+            *PixelAt(r, x, y) = p[2];
+            *PixelAt(g, x, y) = p[1];
+            *PixelAt(b, x, y) = p[0];
+        }
+    }
+}
+
+void CImageFunc::MergePlanes(IplImage* r, IplImage* g, IplImage* b, IplImage* dst)
+{
+    if (!HasPixels(dst) || dst->nChannels < 3 || !HasPixels(r) || !HasPixels(g) || !HasPixels(b)) {
+        return;
+    }
+    int left = 0;
+    int top = 0;
+    int right = dst->width;
+    int bottom = dst->height;
+    const IplROI* region = r->roi != nullptr ? r->roi : dst->roi;
+    if (region != nullptr) {
+        left = region->xOffset;
+        top = region->yOffset;
+        right = left + region->width;
+        bottom = top + region->height;
+    }
+    // Only pixels that exist in all four images are touched.
+    left = std::max(left, 0);
+    top = std::max(top, 0);
+    right = std::min({right, dst->width, r->width, g->width, b->width});
+    bottom = std::min({bottom, dst->height, r->height, g->height, b->height});
+    for (int y = top; y < bottom; ++y) {
+        for (int x = left; x < right; ++x) {
+            BYTE* p = PixelAt(dst, x, y);
+            p[0] = *PixelAt(b, x, y);
+            p[1] = *PixelAt(g, x, y);
+            p[2] = *PixelAt(r, x, y);
+        }
+    }
+}
+
+void CImageFunc::ConvertToGray(IplImage* src, IplImage* gray)
+{
+    if (!HasPixels(src) || src->nChannels < 3 || !HasPixels(gray)) {
+        return;
+    }
+    const int height = std::min(src->height, gray->height);
+    const int width = std::min(src->width, gray->width);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            const BYTE* p = PixelAt(src, x, y);
+            const double blue = p[0];
+            const double green = p[1];
+            const double red = p[2];
+            *PixelAt(gray, x, y) = static_cast<BYTE>(static_cast<int>((green * 0.587 + red * 0.299) + blue * 0.114));
+        }
+    }
+}
+
+void CImageFunc::ApplyBrightness(IplImage* src, IplImage* dst, int amount)
+{
+    // i + amount clamped to 0..255 (in 64 bits, so no amount overflows).
+    const long long a = amount;
+    std::vector<int> values(256);
+    for (long long i = 0; i < 256; ++i) {
+        long long v = 0;
+        if (a > 0) {
+            v = i < 255 - a ? i + a : 255;
+        } else {
+            v = i > -a ? i + a : 0;
+        }
+        values[static_cast<size_t>(i)] = static_cast<int>(v);
+    }
+    ApplyTable(src, dst, values);
+}
+
+void CImageFunc::ApplyContrast(IplImage* src, IplImage* dst, int amount)
+{
+    const long long c = amount;
+    std::vector<int> values(256);
+    if (c >= 1) {
+        // Levels above c and below 255 - c stretched about 127; from c = 127 on a threshold, for
+        // which the slope is never needed (nor computed).
+        const double s = c < 127 ? 127.0 / (127.0 - static_cast<double>(c)) : 0.0;
+        const double t = 127.0 - 127.0 * s;
+        for (long long i = 0; i < 256; ++i) {
+            int v = 0;
+            if (i <= c) {
+                v = 0;
+            } else if (i >= 255 - c) {
+                v = 255;
+            } else {
+                v = LowByteOfTruncated(static_cast<double>(i) * s + t);
+            }
+            values[static_cast<size_t>(i)] = v;
+        }
+    } else {
+        const double s = (static_cast<double>(c) + 127.0) / 127.0;
+        const double t = -static_cast<double>(c);
+        for (int i = 0; i < 256; ++i) {
+            values[static_cast<size_t>(i)] = LowByteOfTruncated(static_cast<double>(i) * s + t);
+        }
+    }
+    ApplyTable(src, dst, values);
+}
+
+int CImageFunc::LoadPicture(const char* path, CDecodedPicture& picture)
+{
+    picture.ReleaseHandles();
+    if (m_spiControl.DecodePicture(path, &picture.m_hInfo, &picture.m_hBits, &picture.m_info) != 0) {
+        // A plug-in that declined may have written into the handle slots: nothing it left there
+        // belongs to the record.
+        picture.m_hInfo = nullptr;
+        picture.m_hBits = nullptr;
+        return 0;
+    }
+    picture.m_lockedHeader = static_cast<BITMAPINFOHEADER*>(LocalLock(picture.m_hInfo));
+    picture.m_lockedBits = static_cast<BYTE*>(LocalLock(picture.m_hBits));
+    delete[] picture.m_bits;
+    picture.m_bits = nullptr;
+
+    // What the plug-in handed back must hold what its header announces: a header, the full colour
+    // table of an indexed picture and every row. Anything less is refused rather than read beyond
+    // its end; the handles stay in the record like after a failed copy.
+    const BITMAPINFOHEADER* header = picture.m_lockedHeader;
+    if (header == nullptr || picture.m_lockedBits == nullptr ||
+        LocalSize(picture.m_hInfo) < static_cast<std::size_t>(kHeaderSize)) {
+        return 0;
+    }
+    const long long w = header->biWidth;
+    const long long h = header->biHeight < 0 ? -static_cast<long long>(header->biHeight) : header->biHeight;
+    const int bits = header->biBitCount;
+    const long long pixelBytes = PixelBytesOfRow(w, bits);
+    if (w <= 0 || h <= 0 || w > INT_MAX || h > INT_MAX || pixelBytes < 0) {
+        return 0;
+    }
+    const long long rowLength = (w * bits + 31) / 32 * 4;
+    const long long bitsSize = rowLength * h;
+    const std::size_t tableSize = bits <= 8 ? 4u << bits : 0u;
+    if (bitsSize > INT_MAX || LocalSize(picture.m_hBits) < static_cast<std::size_t>(bitsSize) ||
+        LocalSize(picture.m_hInfo) < kHeaderSize + tableSize) {
+        return 0;
+    }
+    picture.m_rowPadding = static_cast<int>(rowLength - pixelBytes);
+    picture.m_bitsSize = static_cast<int>(bitsSize);
+
+    BYTE* block = new (std::nothrow) BYTE[static_cast<std::size_t>(bitsSize)];
+    if (block == nullptr) {
+        return 0;
+    }
+    std::memcpy(block, picture.m_lockedBits, static_cast<std::size_t>(bitsSize));
+    picture.m_bits = block;
+    picture.m_width = static_cast<int>(w);
+    picture.m_height = static_cast<int>(h);
+    picture.m_bitCount = bits;
+    return 1;
+}

@@ -1,0 +1,40 @@
+#pragma once
+// The image plug-in host: loads the *.spi plug-ins of a folder, builds the open dialog's filter
+// from the formats they announce and decodes a file through the first plug-in that takes it.
+// Result codes are the plug-in interface's: 0 success, 2 no plug-in decoded the file, 6 the file
+// could not be opened, read or buffered, 8 a null argument.
+#include <vector>
+
+#include "platform/afx/CObject.h"
+#include "platform/afx/CString.h"
+#include "platform/susie/SusieTypes.h"
+#include "toolkit/CSPICore.h"
+
+class CSPIControl : public CObject {
+public:
+    CSPIControl();
+    ~CSPIControl() override;
+    CSPIControl(const CSPIControl&) = delete;
+    CSPIControl& operator=(const CSPIControl&) = delete;
+
+    // Called for every plug-in retained, with its file name, an empty text and the number of
+    // records now held; the base does nothing and returns TRUE (the result is not used).
+    virtual BOOL OnPluginAdded(const char* fileName, const char* text, int count);
+
+    int LoadPlugins(const char* folder);   // the number of plug-ins retained by this call
+    int DecodePicture(const char* path, HLOCAL* info, HLOCAL* bits, PictureInfo* pictureInfo);
+    int CountFormats();
+    CString GetFilterString();
+
+    // The records held, in loading order.
+    int GetSize() const { return static_cast<int>(m_cores.size()); }
+    CSPICore& operator[](int index) { return m_cores[static_cast<size_t>(index)]; }
+
+    SPI_PROGRESS m_progressCallback;
+    LONG m_lData;
+    CString m_filter;
+    BYTE m_typeMask;
+
+private:
+    std::vector<CSPICore> m_cores;
+};
