@@ -58,6 +58,16 @@ cv::Mat EachNeighbourhood(const cv::Mat& padded, Op op)
     return out;
 }
 
+// Puts src's alpha channel (when it has one) back over the filtered pixels.
+void KeepAlpha(const IplImage* src, const cv::Mat& original, cv::Mat& filtered)
+{
+    const int alpha = AlphaIndex(src);
+    if (alpha >= 0) {
+        const int fromTo[2] = {alpha, alpha};
+        cv::mixChannels(&original, 1, &filtered, 1, fromTo, 1);
+    }
+}
+
 // Runs step (padded image -> filtered image) passes times from src's region into dst's.
 template <class Step>
 bool Filter(IplImage* src, IplImage* dst, int passes, Step step)
@@ -66,15 +76,12 @@ bool Filter(IplImage* src, IplImage* dst, int passes, Step step)
     if (pair.src.empty()) {
         return false;
     }
-    cv::Mat result = pair.src.clone();
-    for (int i = 0; i < passes; ++i) {
+    // Each pass reads a padded copy, so the first pass needs no copy of its own.
+    cv::Mat result = passes > 0 ? step(Padded(src, pair.src)) : pair.src.clone();
+    for (int i = 1; i < passes; ++i) {
         result = step(Padded(src, result));
     }
-    const int alpha = AlphaIndex(src);
-    if (alpha >= 0) {
-        const int fromTo[2] = {alpha, alpha};
-        cv::mixChannels(&pair.src, 1, &result, 1, fromTo, 1);
-    }
+    KeepAlpha(src, pair.src, result);
     result.copyTo(pair.dst);
     return true;
 }
@@ -110,6 +117,20 @@ int Sharpen(const int n[9])
 void iplMedianFilter(IplImage* src, IplImage* dst, int nCols, int nRows, int anchorX, int anchorY)
 {
     if (!IsCentred3x3(nCols, nRows, anchorX, anchorY)) {
+        return;
+    }
+    // OpenCV's 3x3 median replicates the edges of the matrix it is given (a region is not read
+    // past), which is the replicate border: between separate images it runs straight from src into
+    // dst without a padded copy. Whole composites go this way.
+    RegionPair pair = CommonRegions(src, dst, true);
+    if (pair.src.empty()) {
+        return;
+    }
+    const bool replicate = std::all_of(std::begin(src->borderMode), std::end(src->borderMode),
+                                       [](int mode) { return mode == IPL_BORDER_REPLICATE; });
+    if (replicate && !Overlaps(pair.src, pair.dst)) {
+        cv::medianBlur(pair.src, pair.dst, 3);
+        KeepAlpha(src, pair.src, pair.dst);
         return;
     }
     Filter(src, dst, 1, [](const cv::Mat& padded) {

@@ -74,15 +74,13 @@ void iplAllocateImage(IplImage* image, int doFill, int fillValue)
     if (size <= 0 || size > INT_MAX) {
         return;
     }
-    // Value-initialised, so an image allocated without a fill starts black rather than undefined.
-    image->imageData = new (std::nothrow) char[static_cast<size_t>(size)]();
+    image->imageData = new (std::nothrow) char[static_cast<size_t>(size)];
     if (image->imageData == nullptr) {
         return;
     }
     image->imageSize = static_cast<int>(size);
-    if (doFill) {
-        std::memset(image->imageData, fillValue & 0xFF, static_cast<size_t>(size));
-    }
+    // Without a fill the image starts black rather than undefined.
+    std::memset(image->imageData, doFill ? (fillValue & 0xFF) : 0, static_cast<size_t>(size));
 }
 
 void iplSetBorderMode(IplImage* image, int mode, int sides, int constVal)

@@ -83,26 +83,46 @@ TEST(IplFilters, DilateAndErodeIterate)
 
 TEST(IplFilters, RegionLimitsAndIsolatesTheFilter)
 {
-    // Bright pixels just outside the region must not leak in, and pixels outside it stay.
-    ImagePtr src = GrayFrom({{0, 0, 0, 0}, {9, 0, 0, 0}, {0, 0, 5, 0}, {0, 0, 0, 9}});
-    ImagePtr dst = MakeImage(1, 4, 4, 1);
-    IplROI roi{0, 1, 1, 2, 2};
-    src->roi = &roi;
-    dst->roi = &roi;
-    iplDilate(src.get(), dst.get(), 1);
-    src->roi = dst->roi = nullptr;
-    EXPECT_EQ(RowsOf(dst.get()), (Rows{{1, 1, 1, 1}, {1, 5, 5, 1}, {1, 5, 5, 1}, {1, 1, 1, 1}}));
+    // A 2 by 2 region of dark pixels inside bright ones: the region's own edges are replicated,
+    // nothing bright leaks in, and pixels outside the destination region stay.
+    using Op = std::function<void(IplImage*, IplImage*)>;
+    struct Case {
+        const char* name;
+        Op op;
+        Rows expected;
+    };
+    const Case cases[] = {
+        {"dilate", [](IplImage* s, IplImage* d) { iplDilate(s, d, 1); }, {{5, 5}, {5, 5}}},
+        {"median", [](IplImage* s, IplImage* d) { iplMedianFilter(s, d, 3, 3, 1, 1); }, {{0, 0}, {0, 0}}},
+        {"blur", [](IplImage* s, IplImage* d) { iplBlur(s, d, 3, 3, 1, 1); }, {{1, 1}, {1, 2}}},
+    };
+    for (const Case& c : cases) {
+        ImagePtr src = GrayFrom({{9, 9, 9, 9}, {9, 0, 0, 9}, {9, 0, 5, 9}, {9, 9, 9, 9}});
+        ImagePtr dst = MakeImage(1, 4, 4, 1);
+        IplROI roi{0, 1, 1, 2, 2};
+        src->roi = &roi;
+        dst->roi = &roi;
+        c.op(src.get(), dst.get());
+        src->roi = dst->roi = nullptr;
+        const Rows& e = c.expected;
+        EXPECT_EQ(RowsOf(dst.get()), (Rows{{1, 1, 1, 1}, {1, e[0][0], e[0][1], 1}, {1, e[1][0], e[1][1], 1}, {1, 1, 1, 1}}))
+            << c.name;
+    }
 }
 
-TEST(IplFilters, InPlaceOnColourChannelsKeepsAlpha)
+TEST(IplFilters, ColourChannelsFilteredAlphaKept)
 {
-    ImagePtr image = MakeImage(4, 3, 3, 0);
-    for (int c = 0; c < 4; ++c) {
-        *At(image.get(), 1, 1, c) = 200;  // a lone spike on every channel, alpha included
+    for (const bool inPlace : {true, false}) {
+        ImagePtr image = MakeImage(4, 3, 3, 0);
+        for (int c = 0; c < 4; ++c) {
+            *At(image.get(), 1, 1, c) = 200;  // a lone spike on every channel, alpha included
+        }
+        ImagePtr other = MakeImage(4, 3, 3, 50);
+        IplImage* dst = inPlace ? image.get() : other.get();
+        iplMedianFilter(image.get(), dst, 3, 3, 1, 1);
+        for (int c = 0; c < 3; ++c) {
+            EXPECT_EQ(RowsOf(dst, c), Rows(3, std::vector<int>(3, 0))) << "channel " << c;
+        }
+        EXPECT_EQ(RowsOf(dst, 3), (Rows{{0, 0, 0}, {0, 200, 0}, {0, 0, 0}})) << "in place " << inPlace;
     }
-    iplMedianFilter(image.get(), image.get(), 3, 3, 1, 1);
-    for (int c = 0; c < 3; ++c) {
-        EXPECT_EQ(RowsOf(image.get(), c), Rows(3, std::vector<int>(3, 0))) << "channel " << c;
-    }
-    EXPECT_EQ(RowsOf(image.get(), 3), (Rows{{0, 0, 0}, {0, 200, 0}, {0, 0, 0}}));
 }
