@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/win/LocalMemory.h"
+#include "toolkit/LineDrawing.h"
 
 namespace {
 
@@ -340,4 +341,9 @@ int CImageFunc::LoadPicture(const char* path, CDecodedPicture& picture)
     picture.m_height = static_cast<int>(h);
     picture.m_bitCount = bits;
     return 1;
+}
+
+void CImageFunc::DrawSolidLine(CDC* dc, POINT from, POINT to, COLORREF colour, int width)
+{
+    DrawSolidPenLine(dc, from, to, colour, width);
 }

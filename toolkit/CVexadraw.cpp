@@ -5,7 +5,30 @@
 #include <climits>
 #include <cstdio>
 
+#include "platform/win/CDC.h"
+#include "platform/win/CFont.h"
 #include "platform/win/Process.h"
+
+void CVexadraw::DrawString(CDC* dc, POINT point, const CString& text, const LOGFONT& font, COLORREF colour)
+{
+    if (dc == nullptr) {
+        return;
+    }
+    const int oldMode = dc->SetROP2(R2_COPYPEN);
+    CFont created;
+    created.CreateFontIndirect(&font);
+    CFont* oldFont = dc->SelectObject(&created);
+    const COLORREF oldColour = dc->SetTextColor(colour);
+    const int oldBackground = dc->SetBkMode(TRANSPARENT);
+    dc->TextOut(point.x, point.y, text.c_str(), text.GetLength());
+    if (oldFont != nullptr) {
+        dc->SelectObject(oldFont);
+    }
+    dc->SetTextColor(oldColour);
+    dc->SetBkMode(oldBackground);
+    dc->SetROP2(oldMode);
+    created.DeleteObject();
+}
 
 int CVexadraw::RunProgram(const char* commandLine)
 {

@@ -5,8 +5,17 @@
 #include "platform/afx/CString.h"
 #include "platform/win/WinTypes.h"
 
+class CDC;
+struct LOGFONT;
+
 class CVexadraw : public CObject {
 public:
+    // Writes the text (all its bytes) at the point, placed by the context's text alignment, in a
+    // font made from the description and in the colour, on a transparent background, copying the
+    // pen's colour. The context's raster mode, font, text colour and background mode are as
+    // before afterwards.
+    void DrawString(CDC* dc, POINT point, const CString& text, const LOGFONT& font, COLORREF colour);
+
     // Starts the command line (its first word names the program) as a new process, without a
     // shell and without waiting for it. Nonzero when the process was started, 0 when not.
     int RunProgram(const char* commandLine);
