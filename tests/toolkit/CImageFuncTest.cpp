@@ -51,7 +51,9 @@ struct HandMadeDib {
         header.biHeight = height;
         header.biBitCount = static_cast<WORD>(bitCount);
         std::memcpy(headerBlock.data(), &header, sizeof header);
-        std::memcpy(headerBlock.data() + sizeof header, table.data(), 4 * table.size());
+        if (!table.empty()) {
+            std::memcpy(headerBlock.data() + sizeof header, table.data(), 4 * table.size());
+        }
         picture.m_lockedHeader = reinterpret_cast<BITMAPINFOHEADER*>(headerBlock.data());
         picture.m_width = width;
         picture.m_height = height < 0 ? -height : height;
@@ -95,7 +97,9 @@ void WriteBmp(const std::string& path, int width, int height, int bitCount, cons
     ASSERT_NE(file, nullptr);
     std::fwrite(fileHeader, 1, sizeof fileHeader, file);
     std::fwrite(&header, 1, sizeof header, file);
-    std::fwrite(table.data(), 4, table.size(), file);
+    if (!table.empty()) {
+        std::fwrite(table.data(), 4, table.size(), file);
+    }
     std::fwrite(rows.data(), 1, rows.size(), file);
     std::fclose(file);
 }
@@ -277,7 +281,7 @@ TEST(CImageFunc, LoadsPicturesThroughThePlugins)
     EXPECT_EQ(picture.m_bitsSize, 32);
     EXPECT_NE(picture.m_lockedHeader, nullptr);
     EXPECT_NE(picture.m_lockedBits, nullptr);
-    EXPECT_NE(picture.m_info.hInfo, nullptr);
+    EXPECT_NE(HLOCAL{picture.m_info.hInfo}, nullptr);
     ImageGuard image{func};
     func.CreateRgbaImage(&image.image, 5, 2);
     func.CopyDibToImage(picture, image.image);
@@ -302,7 +306,7 @@ TEST(CImageFunc, LoadsPicturesThroughThePlugins)
     EXPECT_EQ(picture.m_hInfo, nullptr);
     EXPECT_EQ(picture.m_hBits, nullptr);
     EXPECT_EQ(picture.m_lockedHeader, nullptr);
-    EXPECT_EQ(picture.m_info.hInfo, nullptr);
+    EXPECT_EQ(HLOCAL{picture.m_info.hInfo}, nullptr);
     EXPECT_EQ(picture.m_bits, before);
     EXPECT_EQ(picture.m_width, 3);
     EXPECT_EQ(picture.m_bitCount, 4);
@@ -353,7 +357,7 @@ TEST(CImageFunc, ReleaseHandlesGivesBackOnlyTheHandles)
     EXPECT_EQ(picture.m_hBits, nullptr);
     EXPECT_EQ(picture.m_lockedHeader, nullptr);
     EXPECT_EQ(picture.m_lockedBits, nullptr);
-    EXPECT_EQ(picture.m_info.hInfo, nullptr);
+    EXPECT_EQ(HLOCAL{picture.m_info.hInfo}, nullptr);
     EXPECT_EQ(picture.m_info.width, 0);
     EXPECT_EQ(picture.m_bits[2], 3);
     EXPECT_EQ(picture.m_width, 1);

@@ -143,7 +143,7 @@ TEST(CSPIControl, PictureBehindA128ByteHeaderIsFoundOnTheSecondTry)
     // The picture information is cleared, then filled by the same plug-in (also on its second try).
     EXPECT_EQ(pictureInfo.width, 1);
     EXPECT_EQ(pictureInfo.left, 0);
-    EXPECT_NE(pictureInfo.hInfo, nullptr);
+    EXPECT_NE(HLOCAL{pictureInfo.hInfo}, nullptr);   // a copy: the field is unaligned
     FreeHandles(info, bits, pictureInfo);
 }
 
