@@ -1,0 +1,96 @@
+// The boundary overlays' drawing operations on a device context over an image.
+#include <gtest/gtest.h>
+
+#include <QImage>
+
+#include <cstring>
+
+#include "platform/win/CDC.h"
+#include "platform/win/CFont.h"
+#include "view/CDrawFunc.h"
+
+namespace {
+
+COLORREF PixelAt(const QImage& img, int x, int y)
+{
+    const QRgb c = img.pixel(x, y);
+    return RGB(qRed(c), qGreen(c), qBlue(c));
+}
+
+} // namespace
+
+TEST(CDrawFunc, MarkerIsASevenPixelSquareOutline)
+{
+    QImage img(20, 20, QImage::Format_RGB32);
+    img.fill(Qt::white);
+    CDC dc(&img);
+    CBrush* before = dc.GetCurrentBrush();
+    CDrawFunc f;
+    const COLORREF red = RGB(255, 0, 0);
+    f.DrawMarker(&dc, {10, 10}, red);
+    for (int y = 0; y < 20; y++) {
+        for (int x = 0; x < 20; x++) {
+            const bool inSquare = x >= 7 && x <= 13 && y >= 7 && y <= 13;
+            const bool edge = inSquare && (x == 7 || x == 13 || y == 7 || y == 13);
+            EXPECT_EQ(PixelAt(img, x, y), edge ? red : RGB(255, 255, 255)) << x << "," << y;
+        }
+    }
+    EXPECT_EQ(dc.GetCurrentBrush(), before);
+
+    // A solid line leaves its end point out, as every one-pixel line of the program does.
+    f.DrawSolidLine(&dc, {1, 2}, {5, 2}, red, 1);
+    EXPECT_EQ(PixelAt(img, 1, 2), red);
+    EXPECT_EQ(PixelAt(img, 4, 2), red);
+    EXPECT_EQ(PixelAt(img, 5, 2), RGB(255, 255, 255));
+}
+
+TEST(CDrawFunc, CenteredTextIsCentredTransparentAndRestoresTheContext)
+{
+    QImage img(240, 120, QImage::Format_RGB32);
+    img.fill(Qt::white);
+    CDC dc(&img);
+    const COLORREF blue = RGB(0, 0, 255);
+    const COLORREF green = RGB(0, 255, 0);
+    dc.SetROP2(7);
+    dc.SetTextColor(blue);
+    dc.SetBkColor(green);
+    dc.SetBkMode(OPAQUE);
+    CFont* fontBefore = dc.GetCurrentFont();
+
+    CDrawFunc f;
+    f.DrawCenteredText(&dc, {120, 60}, "Ostrel 合成", 10, 0, RGB(255, 0, 0), 2.5);
+
+    EXPECT_EQ(dc.GetROP2(), 7);
+    EXPECT_EQ(dc.GetTextColor(), blue);
+    EXPECT_EQ(dc.GetBkMode(), OPAQUE);
+    EXPECT_EQ(dc.GetCurrentFont(), fontBefore);
+
+    // The text cell of the same font (height 25 = 10 x 2.5), centred with truncating halves.
+    LOGFONT lf{};
+    lf.lfHeight = 25;
+    lf.lfCharSet = SHIFTJIS_CHARSET;
+    std::strcpy(lf.lfFaceName, "ＭＳ 明朝");
+    CFont font;
+    font.CreateFontIndirect(&lf);
+    dc.SelectObject(&font);
+    const SIZE ext = dc.GetTextExtent("Ostrel 合成");
+    dc.SelectObject(fontBefore);
+    ASSERT_GT(ext.cx, 20);
+    const int left = 120 - ext.cx / 2;
+    const int top = 60 - ext.cy / 2;
+
+    int inked = 0;
+    for (int y = 0; y < img.height(); y++) {
+        for (int x = 0; x < img.width(); x++) {
+            const COLORREF c = PixelAt(img, x, y);
+            if (c == RGB(255, 255, 255))
+                continue;
+            ++inked;
+            EXPECT_NE(c, green) << "background painted at " << x << "," << y;
+            EXPECT_GE(GetRValue(c), GetBValue(c)) << x << "," << y;
+            EXPECT_TRUE(x >= left && x < left + ext.cx && y >= top && y < top + ext.cy)
+                << "ink outside the centred cell at " << x << "," << y;
+        }
+    }
+    EXPECT_GT(inked, 50);
+}
