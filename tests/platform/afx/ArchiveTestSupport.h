@@ -1,5 +1,5 @@
 #pragma once
-// A temporary folder per test and small file helpers for the archive and document tests.
+// A temporary folder per test and small file helpers (the framework and the document tests).
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -13,7 +13,7 @@ protected:
     {
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
         m_dir = std::filesystem::temp_directory_path() /
-                (std::string("ostrel-afx-") + info->test_suite_name() + "-" + info->name());
+                (std::string("ostrel-test-") + info->test_suite_name() + "-" + info->name());
         std::filesystem::remove_all(m_dir);
         std::filesystem::create_directories(m_dir);
     }
