@@ -1,0 +1,221 @@
+#include "platform/cv/ImageFile.h"
+#include "platform/ipl/IplTestImages.h"
+
+#include <gtest/gtest.h>
+#include <opencv2/imgcodecs.hpp>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct LoadedDeleter {
+    void operator()(IplImage* image) const { cvReleaseImage(&image); }
+};
+using LoadedPtr = std::unique_ptr<IplImage, LoadedDeleter>;
+
+LoadedPtr Load(const fs::path& path)
+{
+    return LoadedPtr(cvLoadImage(path.c_str(), 1));
+}
+
+// A picture with distinct values in every channel and smooth enough for JPEG: an odd width so
+// that its rows carry padding.
+ImagePtr Pattern(int channels, int width = 37, int height = 23)
+{
+    ImagePtr image = MakeImage(channels, width, height, 0);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            *At(image.get(), x, y, 0) = static_cast<unsigned char>(20 + 5 * x);
+            *At(image.get(), x, y, 1) = static_cast<unsigned char>(30 + 7 * y);
+            *At(image.get(), x, y, 2) = static_cast<unsigned char>(200 - 2 * x - 3 * y);
+            if (channels == 4) {
+                *At(image.get(), x, y, 3) = static_cast<unsigned char>(x * y);
+            }
+        }
+    }
+    return image;
+}
+
+// Largest difference between the B, G, R bytes of two images of the same size.
+int MaxDifference(IplImage* a, IplImage* b)
+{
+    int worst = 0;
+    for (int y = 0; y < a->height; ++y) {
+        for (int x = 0; x < a->width; ++x) {
+            for (int c = 0; c < 3; ++c) {
+                worst = std::max(worst, std::abs(*At(a, x, y, c) - *At(b, x, y, c)));
+            }
+        }
+    }
+    return worst;
+}
+
+void WriteBytes(const fs::path& path, const std::string& bytes)
+{
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+std::string ReadBytes(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+class ImageFile : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        std::string pattern = (fs::temp_directory_path() / "ostrel-cv-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        dir = pattern;
+    }
+    void TearDown() override { fs::remove_all(dir); }
+
+    fs::path dir;
+};
+
+}  // namespace
+
+TEST_F(ImageFile, RoundTripEveryFormat)
+{
+    ImagePtr source = Pattern(3);
+    // name, largest difference allowed per byte
+    const std::vector<std::pair<std::string, int>> cases = {
+        {"a.png", 0}, {"a.bmp", 0}, {"a.tif", 0}, {"a.tiff", 0}, {"A.PNG", 0}, {"a.Bmp", 0},
+        {"a.jpg", 12}, {"a.jpeg", 12}, {"a.JPG", 12}, {"絵 1.png", 0}};
+    for (const auto& [name, tolerance] : cases) {
+        SCOPED_TRACE(name);
+        const fs::path path = dir / name;
+        ASSERT_EQ(cvSaveImage(path.c_str(), source.get()), 1);
+        LoadedPtr loaded = Load(path);
+        ASSERT_NE(loaded, nullptr);
+        EXPECT_EQ(loaded->width, 37);
+        EXPECT_EQ(loaded->height, 23);
+        EXPECT_EQ(loaded->nChannels, 3);
+        EXPECT_EQ(loaded->depth, IPL_DEPTH_8U);
+        EXPECT_EQ(loaded->origin, IPL_ORIGIN_TL);
+        EXPECT_EQ(loaded->widthStep, 112);  // 111 bytes of pixels, padded to 4
+        EXPECT_LE(MaxDifference(loaded.get(), source.get()), tolerance);
+    }
+}
+
+TEST_F(ImageFile, FourChannelsAreWrittenWithoutAlpha)
+{
+    ImagePtr source = Pattern(4);
+    const fs::path path = dir / "rgba.png";
+    ASSERT_EQ(cvSaveImage(path.c_str(), source.get()), 1);
+    // The file itself holds three channels: decoding it unchanged gives no alpha.
+    EXPECT_EQ(cv::imread(path.string(), cv::IMREAD_UNCHANGED).channels(), 3);
+    LoadedPtr loaded = Load(path);
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_EQ(MaxDifference(loaded.get(), source.get()), 0);
+}
+
+TEST_F(ImageFile, RegionLimitsWhatIsWritten)
+{
+    ImagePtr source = Pattern(4);
+    IplROI roi{0, 5, 3, 10, 100};  // clipped to the image's 20 rows below row 3
+    source->roi = &roi;
+    const fs::path path = dir / "part.bmp";
+    ASSERT_EQ(cvSaveImage(path.c_str(), source.get()), 1);
+    source->roi = nullptr;
+    LoadedPtr loaded = Load(path);
+    ASSERT_NE(loaded, nullptr);
+    ASSERT_EQ(loaded->width, 10);
+    ASSERT_EQ(loaded->height, 20);
+    for (int y = 0; y < 20; ++y) {
+        for (int x = 0; x < 10; ++x) {
+            for (int c = 0; c < 3; ++c) {
+                ASSERT_EQ(*At(loaded.get(), x, y, c), *At(source.get(), x + 5, y + 3, c));
+            }
+        }
+    }
+    // A region outside the image leaves nothing to write.
+    IplROI outside{0, 50, 0, 10, 10};
+    source->roi = &outside;
+    EXPECT_EQ(cvSaveImage((dir / "none.png").c_str(), source.get()), 0);
+    source->roi = nullptr;
+}
+
+TEST_F(ImageFile, OrientationTagIsNotApplied)
+{
+    ImagePtr source = Pattern(3);
+    std::vector<unsigned char> jpeg;
+    cv::Mat bgr(source->height, source->width, CV_8UC3, source->imageData, source->widthStep);
+    ASSERT_TRUE(cv::imencode(".jpg", bgr, jpeg));
+    // An Exif segment saying "rotate 90 degrees" (orientation 6) right after the start marker.
+    const unsigned char exif[] = {0xFF, 0xE1, 0x00, 0x22, 'E', 'x', 'i', 'f', 0, 0,
+                                  'I', 'I', 0x2A, 0x00, 0x08, 0x00, 0x00, 0x00,
+                                  0x01, 0x00,
+                                  0x12, 0x01, 0x03, 0x00, 0x01, 0x00, 0x00, 0x00, 0x06, 0x00, 0x00, 0x00,
+                                  0x00, 0x00, 0x00, 0x00};
+    jpeg.insert(jpeg.begin() + 2, std::begin(exif), std::end(exif));
+    const fs::path path = dir / "rotated.jpg";
+    WriteBytes(path, std::string(jpeg.begin(), jpeg.end()));
+    ASSERT_EQ(cv::imread(path.string(), cv::IMREAD_COLOR).cols, 23);  // the tag is read as intended
+    LoadedPtr loaded = Load(path);
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_EQ(loaded->width, 37);
+    EXPECT_EQ(loaded->height, 23);
+    EXPECT_LE(MaxDifference(loaded.get(), source.get()), 12);
+}
+
+TEST_F(ImageFile, UndecodableFilesGiveNull)
+{
+    ImagePtr source = Pattern(3);
+    const fs::path good = dir / "good.png";
+    ASSERT_EQ(cvSaveImage(good.c_str(), source.get()), 1);
+    const std::string png = ReadBytes(good);
+    WriteBytes(dir / "empty.png", "");
+    WriteBytes(dir / "truncated.png", png.substr(0, png.size() / 2));
+    WriteBytes(dir / "text.png", "This is not a picture.\n");
+    fs::create_directory(dir / "folder.png");
+    for (const char* name : {"missing.png", "empty.png", "truncated.png", "text.png", "folder.png"}) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(Load(dir / name), nullptr);
+    }
+    EXPECT_EQ(cvLoadImage(nullptr, 1), nullptr);
+    EXPECT_EQ(cvLoadImage(good.c_str(), 0), nullptr);  // only colour decoding exists
+}
+
+TEST_F(ImageFile, UnwritableTargetsGiveZero)
+{
+    ImagePtr color = Pattern(3);
+    ImagePtr gray = MakeImage(1, 8, 8, 0);
+    struct Case {
+        fs::path path;
+        IplImage* image;
+    };
+    const std::vector<Case> cases = {
+        {dir / "a.gif", color.get()},       {dir / "a.webp", color.get()},
+        {dir / "noextension", color.get()}, {dir / "no" / "such" / "folder.png", color.get()},
+        {dir / "a.jpg", nullptr},           {dir / "b.png", gray.get()}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path.string());
+        EXPECT_EQ(cvSaveImage(c.path.c_str(), c.image), 0);
+        EXPECT_FALSE(fs::exists(c.path));
+    }
+    EXPECT_EQ(cvSaveImage(nullptr, color.get()), 0);
+    // A folder where the file should go cannot be written over.
+    fs::create_directory(dir / "taken.png");
+    EXPECT_EQ(cvSaveImage((dir / "taken.png").c_str(), color.get()), 0);
+    EXPECT_TRUE(fs::is_directory(dir / "taken.png"));
+}
+
+TEST(CvReleaseImage, FreesAndNullsOnlyWhatThereIs)
+{
+    IplImage* image = iplCreateImageHeader(3, 0, IPL_DEPTH_8U, "RGB", "BGR", IPL_DATA_ORDER_PIXEL,
+                                           IPL_ORIGIN_TL, IPL_ALIGN_4BYTES, 4, 4);
+    iplAllocateImage(image, 1, 7);
+    cvReleaseImage(&image);
+    EXPECT_EQ(image, nullptr);
+    cvReleaseImage(&image);
+    cvReleaseImage(nullptr);
+}
