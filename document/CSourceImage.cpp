@@ -52,11 +52,17 @@ void CSourceImage::Prepare()
     const int wh = std::max(1, static_cast<int>(lh * m_scale));
     m_imageFunc.CreateRgbaImage(&m_working, ww, wh);
 
-    IplImage* rgba = nullptr;
-    m_imageFunc.CreateRgbaImage(&rgba, lw, lh);
-    iplCopy(m_loaded, rgba);
-    iplResize(rgba, m_working, ww, lw, wh, lh, IPL_INTER_CUBIC);
-    m_imageFunc.ReleaseImage(&rgba);
+    if (ww == lw && wh == lh) {
+        // At its own size the resize is a plain copy: the decoded picture goes straight into
+        // the working image's RGBA layout, as it would through the intermediate image.
+        iplCopy(m_loaded, m_working);
+    } else {
+        IplImage* rgba = nullptr;
+        m_imageFunc.CreateRgbaImage(&rgba, lw, lh);
+        iplCopy(m_loaded, rgba);
+        iplResize(rgba, m_working, ww, lw, wh, lh, IPL_INTER_CUBIC);
+        m_imageFunc.ReleaseImage(&rgba);
+    }
 
     m_imageFunc.ReleaseImage(&m_adjusted);
     m_adjusted = iplCloneImage(m_working);

@@ -44,6 +44,23 @@ TEST_F(DocTest, OpeningWithoutFittingSetsTheDefaultMarksAndKeepsTheScale)
     EXPECT_EQ(d.m_source1.m_loaded->nChannels, 3);
 }
 
+TEST_F(DocTest, AtScaleOneTheWorkingImageIsTheDecodedPictureInRgbaLayout)
+{
+    CPastiqDoc& d = NewDoc();
+    ASSERT_EQ(d.LoadLeftImage(WriteImage("a.png", 13, 7, [](int x, int y) {
+        return cv::Vec3b(static_cast<uchar>(x * 19), static_cast<uchar>(y * 31), static_cast<uchar>(x * y));
+    })), 1);
+    const IplImage* loaded = d.m_source1.m_loaded;
+    const IplImage* working = d.m_source1.m_working;
+    ASSERT_EQ(working->nChannels, 4);
+    for (int y = 0; y < 7; y++)
+        for (int x = 0; x < 13; x++) {
+            const auto* from = reinterpret_cast<const unsigned char*>(loaded->imageData) + y * loaded->widthStep + 3 * x;
+            const auto* to = reinterpret_cast<const unsigned char*>(working->imageData) + y * working->widthStep + 4 * x;
+            ASSERT_EQ(std::vector<int>(to, to + 4), (std::vector<int>{from[0], from[1], from[2], 255}));
+        }
+}
+
 TEST_F(DocTest, FittingScalesImage2ToImage1sHeight)
 {
     WriteProfileInt("Settings", "sys_fitting", 1);
