@@ -6,8 +6,9 @@
 // Decodes the file at path (UTF-8). With iscolor 1 the result is a 3-channel 8-bit record, bytes
 // blue, green, red, rows aligned to 4 bytes, top-left origin, in the file's own row order (an
 // orientation tag is not applied). Null when the file is missing, unreadable, truncated or not an
-// image, and for any other iscolor (only colour decoding is offered). Release it with
-// cvReleaseImage. Never throws.
+// image, and for any other iscolor (only colour decoding is offered). A JPEG cut short is the one
+// exception: its decoder keeps what it could read and fills in the missing rows. Release the
+// record with cvReleaseImage. Never throws.
 IplImage* cvLoadImage(const char* path, int iscolor);
 
 // Writes the image to path (UTF-8) in the format its extension names: jpg, jpeg, bmp, png, tif or

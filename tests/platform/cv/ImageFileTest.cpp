@@ -170,19 +170,22 @@ TEST_F(ImageFile, OrientationTagIsNotApplied)
 TEST_F(ImageFile, UndecodableFilesGiveNull)
 {
     ImagePtr source = Pattern(3);
-    const fs::path good = dir / "good.png";
-    ASSERT_EQ(cvSaveImage(good.c_str(), source.get()), 1);
-    const std::string png = ReadBytes(good);
+    for (const char* ext : {".png", ".bmp", ".tif"}) {
+        const fs::path good = dir / (std::string("good") + ext);
+        ASSERT_EQ(cvSaveImage(good.c_str(), source.get()), 1);
+        const std::string bytes = ReadBytes(good);
+        WriteBytes(dir / (std::string("truncated") + ext), bytes.substr(0, bytes.size() / 2));
+    }
     WriteBytes(dir / "empty.png", "");
-    WriteBytes(dir / "truncated.png", png.substr(0, png.size() / 2));
     WriteBytes(dir / "text.png", "This is not a picture.\n");
     fs::create_directory(dir / "folder.png");
-    for (const char* name : {"missing.png", "empty.png", "truncated.png", "text.png", "folder.png"}) {
+    for (const char* name : {"missing.png", "empty.png", "truncated.png", "truncated.bmp", "truncated.tif",
+                             "text.png", "folder.png"}) {
         SCOPED_TRACE(name);
         EXPECT_EQ(Load(dir / name), nullptr);
     }
     EXPECT_EQ(cvLoadImage(nullptr, 1), nullptr);
-    EXPECT_EQ(cvLoadImage(good.c_str(), 0), nullptr);  // only colour decoding exists
+    EXPECT_EQ(cvLoadImage((dir / "good.png").c_str(), 0), nullptr);  // only colour decoding exists
 }
 
 TEST_F(ImageFile, UnwritableTargetsGiveZero)
