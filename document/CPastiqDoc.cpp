@@ -295,6 +295,9 @@ void CPastiqDoc::FindQuietRows()
 
 void CPastiqDoc::OnApplySizeAdjust()
 {
+    // A running fill holds the composite and image 2's place: the command waits for its end.
+    if (m_gapFillThread)
+        return;
     if (!m_source1.m_working || !m_source2.m_working || !m_source1.m_loaded ||
         !m_source2.m_loaded)
         return;

@@ -71,7 +71,8 @@ protected:
     {
         doc.reset();
         SetMessageBoxHandler(m_previousBox);
-        SetProfilePath("");
+        // Never back to the user's profile: a later test reads defaults from a file never written.
+        SetProfilePath((std::filesystem::temp_directory_path() / "ostrel-test-profile-unused.conf").c_str());
         TempFolderTest::TearDown();
     }
 

@@ -96,6 +96,21 @@ TEST_F(SizeFitTest, ARefusedRatioKeepsTheScaleOfTheLastFit)
     EXPECT_EQ(doc->m_moveY, -12);
 }
 
+TEST_F(SizeFitTest, NothingHappensWhileAFillRuns)
+{
+    Open();
+    received.clear();
+    CWinThread worker;
+    doc->m_gapFillThread = &worker;
+    SetMarks(10, 20, 110, 70);
+    doc->OnApplySizeAdjust();
+    doc->m_gapFillThread = nullptr;
+    EXPECT_TRUE(messages.empty());
+    EXPECT_TRUE(received.empty());
+    EXPECT_EQ(doc->m_source2.m_scale, 1.0);
+    EXPECT_EQ(doc->m_moveY, 5);
+}
+
 TEST_F(SizeFitTest, NothingHappensWithoutWorkingImages)
 {
     Open();

@@ -27,7 +27,8 @@ protected:
     }
     void TearDown() override
     {
-        SetProfilePath("");
+        // Never back to the user's profile: a later test reads defaults from a file never written.
+        SetProfilePath((std::filesystem::temp_directory_path() / "ostrel-test-profile-unused.conf").c_str());
         fs::remove_all(m_dir);
     }
 
