@@ -17,10 +17,14 @@
 //   fill, with constant offsets: the rounding of the three double operations moves the exact value
 //   i + (m*s - E*s) by far less than its distance to the next integer (proved per pair with an
 //   error bound). For the other pairs, whose exact value lies within rounding of an integer k, the
-//   end row is i + k or i + k - 1, and one double comparison per row, made with the very same
-//   operations, decides which.
+//   end row is i + k or i + k - 1. Which one stays the same over every run of rows where the two
+//   rounded values c and m*s + c keep their signs and binary exponents: there the row steps by
+//   whole units move neither value's position against the grid of representable numbers, so both
+//   roundings move it by the same amount. Those runs are found once per fill and the end row is
+//   computed at each run's first row with the very same operations.
 // - The colour difference of the ends then only depends on the end row N and on K = O - N, so it
-//   is tabulated once per fill per diagonal K; a run of rows reads the table contiguously.
+//   is tabulated once per fill per diagonal K; a run of rows reads the table contiguously and
+//   keeps the smallest key with one vector minimum per eight rows.
 // - Along a column the side of one boundary changes at most once (the side value is monotone in
 //   the row), so each boundary's side along the edge columns and along every gap column is kept as
 //   its starting side and the row where it flips. Within a run of rows where the pixel's sides stay
@@ -30,9 +34,11 @@
 #include "view/CGapFillParam.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #if defined(__SSE2__)
@@ -47,13 +53,17 @@ namespace {
 constexpr int kSlopeCount = 60;
 constexpr int kTolerance = 2;    // half-width of the hit test's square
 constexpr int kBlockRows = 256;  // rows searched before they are written; a multiple of 8
-constexpr std::uint16_t kNoCandidate = 0xFFFF;
-constexpr std::uint32_t kWrite = 0x80000000u;
 
-// A candidate's key: its colour difference times 64 plus its slope index, so that the smallest
-// key is the smallest difference, ties going to the first slope tried. Never kNoCandidate.
+// A candidate's key: (difference << 6 | slope index) - 32768, so that the smallest key is the
+// smallest difference, ties going to the first slope tried, and keys compare as signed 16-bit
+// numbers. The largest difference, 765, gives 16251; kNoCandidate is above every key.
+using Key = std::int16_t;
 constexpr int kKeyShift = 6;
-static_assert(((765 << kKeyShift) | 63) < kNoCandidate);
+constexpr int kKeyBias = 32768;
+constexpr Key kNoCandidate = 32767;
+static_assert(((765 << kKeyShift) | (kSlopeCount - 1)) - kKeyBias < kNoCandidate);
+
+constexpr std::uint32_t kWrite = 0x80000000u;
 
 // The trial slopes: the running sums from -3.0 in steps of 0.1, added in double precision, while
 // the sum stays <= 3.0. Rounding makes the 31st about 1.5e-15 and the sum after 2.9 about
@@ -113,7 +123,7 @@ int FirstChange(int lo, int hi, Value value)
 }
 
 // Where the end row of one trial line lies, for every row i of the fill: N = i + k, or, when
-// `perRow`, i + k - 1 for the rows where the double value falls below i + k.
+// `perRow`, i + k - 1 on some rows.
 struct EndOffset {
     int k;
     bool perRow;
@@ -122,10 +132,11 @@ struct EndOffset {
 // The end row's value is x = fl(a + fl(i - b)) with a = fl(m*s) (or fl(o*s)) and b = fl(E*s).
 // With the unit roundoff u, |x - (i + (a - b))| <= 3u(|a| + |b| + i) < eps. When the exact
 // difference a - b lies further than 2 eps from every integer, trunc(x) = i + floor(a - b) for every
-// row with i + floor(a - b) >= 0; otherwise x lies within 3 eps of i + k for the nearest integer k.
+// row with i + floor(a - b) >= 0; otherwise x lies within 3 eps of i + k for the nearest integer k,
+// and trunc(x) is i + k or i + k - 1 for every row with i + k >= 1.
 EndOffset ClassifyEnd(double a, double b, int maxRow)
 {
-    const double u = std::ldexp(1.0, -53);
+    constexpr double u = 0x1p-53;
     const double eps = 4 * u * (std::fabs(a) + std::fabs(b) + maxRow + 1.0);
     // a - b exactly, as hi + lo (two-sum).
     const double nb = -b;
@@ -143,34 +154,62 @@ EndOffset ClassifyEnd(double a, double b, int maxRow)
     return {frac <= 2 * eps ? k : k + 1, true};
 }
 
-// The search of one trial slope over a run of rows of one column.
-struct Scan {
-    const std::uint16_t* d00;   // end rows (N, O) = (i + kN, i + kO): table K at N, indexed by row
-    const std::uint16_t* dN1;   // (N - 1, O): table K + 1 at N - 1
-    const std::uint16_t* dO1;   // (N, O - 1): table K - 1 at N
-    const std::uint16_t* dNO;   // (N - 1, O - 1): table K at N - 1
-    double b;                   // E * s
-    double aN;                  // m * s
-    double aO;                  // o * s
-    double kN;
-    double kO;
-    std::uint16_t j;
-    // Lanes taken only when the row lies in [ra, rb), its left end row (relative to i + kN) in
-    // [na, nb) and its right end row (relative to i + kO) in [oa, ob).
-    int ra, rb, na, nb, oa, ob;
-};
+// Sign and binary exponent of a double.
+std::uint64_t Binade(double v)
+{
+    return std::bit_cast<std::uint64_t>(v) >> 52;
+}
+
+// Appends the rows of [first, end) where trunc(fl(a + fl(i - b))) - (i + k), which is -1 or 0,
+// takes a new value, as (row, value). The value stays the same over every run of rows where
+// c = fl(i - b) and x = fl(a + c) keep their signs and exponents. Within such a run the exact
+// i - b steps by whole units over a binade whose representable numbers are spaced by at most 1/2,
+// a power of two that divides 1, so its offset from that grid, and with it the rounding, is the
+// same on every row; only the run's first row may have lain just inside the next smaller binade
+// and been rounded up onto a power of two, but then it lay within a quarter spacing of that
+// integer, as its successor lies within a quarter spacing of the next integer, and both round by
+// the same amount. So a + c = i + const over the run, and the same reasoning holds for x.
+// The row at which a value that grows by about 1 per row, v0 at row i, first leaves the sign and
+// exponent it has at row i, estimated.
+int BinadeEdgeEstimate(double v0, int i)
+{
+    if (v0 == 0)
+        return i + 1;
+    // |v0| in [p, 2p) for the power of two p: its exponent bits alone.
+    const double p = std::bit_cast<double>(std::bit_cast<std::uint64_t>(std::fabs(v0)) & 0x7FF0000000000000u);
+    const double rows = v0 > 0 ? std::ceil(2 * p - v0) : std::floor(-p - v0) + 1;
+    return i + static_cast<int>(std::min(rows, 1e9));
+}
+
+void EndRowSteps(double a, double b, int k, int first, int end, std::vector<std::pair<int, int>>& steps)
+{
+    const auto value = [&](int i) {
+        const double x = a + (i - b);
+        return x < static_cast<double>(i) + k ? -1 : 0;
+    };
+    const auto binades = [&](int i) {
+        const double c = i - b;
+        return std::pair{Binade(c), Binade(a + c)};
+    };
+    steps.clear();
+    for (int i = first; i < end;) {
+        const auto start = binades(i);
+        const int v = value(i);
+        if (steps.empty() || steps.back().second != v)
+            steps.push_back({i, v});
+        // The next row with other binades: estimated, then settled on the rows themselves (the
+        // rows sharing row i's binades are a run from row i on).
+        const double c = i - b;
+        int r = std::clamp(std::min(BinadeEdgeEstimate(c, i), BinadeEdgeEstimate(a + c, i)), i + 1, end);
+        while (r > i + 1 && binades(r - 1) != start)
+            --r;
+        while (r < end && binades(r) == start)
+            ++r;
+        i = r;
+    }
+}
 
 #if defined(__SSE2__)
-
-inline __m128i MinU16(__m128i a, __m128i b)
-{
-    return _mm_sub_epi16(a, _mm_subs_epu16(a, b));
-}
-
-inline __m128i Select(__m128i mask, __m128i a, __m128i b)
-{
-    return _mm_or_si128(_mm_and_si128(mask, a), _mm_andnot_si128(mask, b));
-}
 
 inline __m128i InRange(__m128i x, int lo, int hi)
 {
@@ -178,97 +217,53 @@ inline __m128i InRange(__m128i x, int lo, int hi)
                          _mm_cmpgt_epi16(_mm_set1_epi16(static_cast<short>(hi)), x));
 }
 
-// Eight rows' "x < threshold" as 16-bit lanes (all ones where true).
-inline __m128i BelowMask(const double* rowD, __m128d b, __m128d a, __m128d k)
+// Rows [r0, r1), multiples of 8: best[r] = min(best[r], table[r] + j), over the rows of [lo, hi)
+// only when Masked.
+template <bool Masked>
+void ScanRows(const Key* table, Key* best, Key j, int r0, int r1, int lo, int hi)
 {
-    __m128i m[4];
-    for (int q = 0; q < 4; q++) {
-        const __m128d i = _mm_loadu_pd(rowD + 2 * q);
-        const __m128d x = _mm_add_pd(a, _mm_sub_pd(i, b));
-        m[q] = _mm_castpd_si128(_mm_cmplt_pd(x, _mm_add_pd(i, k)));
-    }
-    return _mm_packs_epi16(_mm_packs_epi32(m[0], m[1]), _mm_packs_epi32(m[2], m[3]));
-}
-
-// Rows [r0, r1), both multiples of 8: folds each row's candidate key into best.
-template <bool PerRowN, bool PerRowO, bool Masked>
-void ScanRows(const Scan& s, std::uint16_t* best, const double* rowD, int r0, int r1)
-{
-    const __m128i j = _mm_set1_epi16(static_cast<short>(s.j));
-    const __m128i none = _mm_set1_epi16(-1);
-    const __m128d b = _mm_set1_pd(s.b);
-    const __m128d aN = _mm_set1_pd(s.aN);
-    const __m128d aO = _mm_set1_pd(s.aO);
-    const __m128d kN = _mm_set1_pd(s.kN);
-    const __m128d kO = _mm_set1_pd(s.kO);
+    const __m128i jv = _mm_set1_epi16(j);
     __m128i rows = _mm_add_epi16(_mm_set1_epi16(static_cast<short>(r0)), _mm_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7));
-    for (int r = r0; r < r1; r += 8, rows = _mm_add_epi16(rows, _mm_set1_epi16(8))) {
-        __m128i mN = _mm_setzero_si128();
-        __m128i mO = _mm_setzero_si128();
-        if constexpr (PerRowN)
-            mN = BelowMask(rowD + r, b, aN, kN);
-        if constexpr (PerRowO)
-            mO = BelowMask(rowD + r, b, aO, kO);
-        const auto load = [r](const std::uint16_t* p) {
-            return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + r));
-        };
-        __m128i key;
-        if constexpr (PerRowN && PerRowO)
-            key = Select(mN, Select(mO, load(s.dNO), load(s.dN1)), Select(mO, load(s.dO1), load(s.d00)));
-        else if constexpr (PerRowN)
-            key = Select(mN, load(s.dN1), load(s.d00));
-        else if constexpr (PerRowO)
-            key = Select(mO, load(s.dO1), load(s.d00));
-        else
-            key = load(s.d00);
-        key = _mm_add_epi16(key, j);
+    for (int r = r0; r < r1; r += 8) {
+        __m128i key = _mm_add_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(table + r)), jv);
         if constexpr (Masked) {
-            __m128i valid = InRange(rows, s.ra, s.rb);
-            if constexpr (PerRowN)
-                valid = _mm_and_si128(valid, InRange(_mm_add_epi16(rows, mN), s.na, s.nb));
-            if constexpr (PerRowO)
-                valid = _mm_and_si128(valid, InRange(_mm_add_epi16(rows, mO), s.oa, s.ob));
-            key = Select(valid, key, none);
+            const __m128i in = InRange(rows, lo, hi);
+            key = _mm_or_si128(_mm_and_si128(in, key), _mm_andnot_si128(in, _mm_set1_epi16(kNoCandidate)));
+            rows = _mm_add_epi16(rows, _mm_set1_epi16(8));
         }
         __m128i* out = reinterpret_cast<__m128i*>(best + r);
-        _mm_storeu_si128(out, MinU16(_mm_loadu_si128(out), key));
+        _mm_storeu_si128(out, _mm_min_epi16(_mm_loadu_si128(out), key));
     }
 }
 
 #else
 
-template <bool PerRowN, bool PerRowO, bool Masked>
-void ScanRows(const Scan& s, std::uint16_t* best, const double* rowD, int r0, int r1)
+template <bool Masked>
+void ScanRows(const Key* table, Key* best, Key j, int r0, int r1, int lo, int hi)
 {
-    for (int r = r0; r < r1; r++) {
-        const double c = rowD[r] - s.b;
-        const int dn = PerRowN && (s.aN + c) < rowD[r] + s.kN ? -1 : 0;
-        const int dO = PerRowO && (s.aO + c) < rowD[r] + s.kO ? -1 : 0;
-        const std::uint16_t* table = dn ? (dO ? s.dNO : s.dN1) : (dO ? s.dO1 : s.d00);
-        if (Masked && (r < s.ra || r >= s.rb || (PerRowN && (r + dn < s.na || r + dn >= s.nb))
-                       || (PerRowO && (r + dO < s.oa || r + dO >= s.ob))))
-            continue;
-        const std::uint16_t key = static_cast<std::uint16_t>(table[r] + s.j);
-        best[r] = std::min(best[r], key);
-    }
+    for (int r = r0; r < r1; r++)
+        if (!Masked || (r >= lo && r < hi))
+            best[r] = std::min(best[r], static_cast<Key>(table[r] + j));
 }
 
 #endif
 
-template <bool PerRowN, bool PerRowO>
-void ScanRun(const Scan& s, std::uint16_t* best, const double* rowD, Range outer, Range inner)
+// Folds slope j's keys into best over the rows [rows.lo, rows.hi) of the block.
+void ScanRange(const Key* table, Key* best, Key j, Range rows)
 {
-    const int g0 = outer.lo & ~7;
-    const int g1 = (outer.hi + 7) & ~7;
-    const int f0 = (inner.lo + 7) & ~7;
-    const int f1 = inner.hi & ~7;
-    if (f0 < f1) {
-        ScanRows<PerRowN, PerRowO, true>(s, best, rowD, g0, f0);
-        ScanRows<PerRowN, PerRowO, false>(s, best, rowD, f0, f1);
-        ScanRows<PerRowN, PerRowO, true>(s, best, rowD, f1, g1);
-    } else {
-        ScanRows<PerRowN, PerRowO, true>(s, best, rowD, g0, g1);
+    const int g0 = rows.lo & ~7;
+    const int g1 = (rows.hi + 7) & ~7;
+    const int f0 = (rows.lo + 7) & ~7;
+    const int f1 = rows.hi & ~7;
+    if (f0 >= f1) {
+        ScanRows<true>(table, best, j, g0, g1, rows.lo, rows.hi);
+        return;
     }
+    if (g0 < f0)
+        ScanRows<true>(table, best, j, g0, f0, rows.lo, rows.hi);
+    ScanRows<false>(table, best, j, f0, f1, rows.lo, rows.hi);
+    if (f1 < g1)
+        ScanRows<true>(table, best, j, f1, g1, rows.lo, rows.hi);
 }
 
 class GapFill {
@@ -288,6 +283,20 @@ private:
         EndOffset n;
         EndOffset o;
     };
+    // From `start` on (until the next run), the end rows are i + kN + dN and i + kO + dO.
+    struct OffsetRun {
+        int start;
+        int dN;
+        int dO;
+    };
+    // One diagonal of colour differences.
+    struct Diagonal {
+        int top = 0;   // row of the first entry
+        int used = 0;  // rows [minBase + top, ...) are read; 0: not read at all
+        int minBase = 0;
+        int maxBase = 0;
+        std::unique_ptr<Key[]> keys;
+    };
 
     bool Prepare();
     void PrepareSides();
@@ -296,10 +305,9 @@ private:
     void SearchBlock(int i0, int rows);
     void SearchSlope(int e, int j, int i0, Range seg, Range left, Range right);
     void FindHits(int e, int i0, int rows);
-    std::uint16_t ExactKey(int i, int e, int j, Range left, Range right) const;
-    std::uint32_t Blend(int e, int rowLeft, int rowRight) const;
+    Key ExactKey(int i, int e, int j, Range left, Range right) const;
+    inline std::uint32_t Blend(int e, int rowLeft, int rowRight) const;
     std::uint32_t BoundaryColour(int e, int i, const Boundary& edge) const;
-    const std::uint16_t* Diagonal(int K, int row) const;
     void Finish(int status);
 
     CGapFillParam& m_p;
@@ -316,6 +324,9 @@ private:
     // The edge columns' B, G and R bytes of the matching source, by row.
     std::vector<std::uint8_t> m_left[3];
     std::vector<std::uint8_t> m_right[3];
+    // The same as 0x00RRGGBB.
+    std::vector<std::uint32_t> m_leftPx;
+    std::vector<std::uint32_t> m_rightPx;
     // Side of each boundary: its value at the first row and the row where it flips.
     std::vector<int> m_leftStart, m_leftFlip, m_rightStart, m_rightFlip;   // per boundary
     std::vector<int> m_pixStart, m_pixFlip;                               // per column and boundary
@@ -324,22 +335,21 @@ private:
     double m_aN[kSlopeCount] = {};   // m * s
     double m_aO[kSlopeCount] = {};   // o * s
     std::vector<Candidate> m_cand;   // per column and slope
+    std::vector<OffsetRun> m_runs;   // per column and slope, from m_runFirst[column * 60 + slope]
+    std::vector<int> m_runFirst;
 
-    // Difference tables: for diagonal K (index K + m_kOffset), entry N - m_tableTop is the key base
-    // (difference << kKeyShift) of the ends (m, N) and (o, N + K); 0 where an end leaves the source.
+    // Diagonal K (index K + m_kOffset): entry N - top is the key base of the ends (m, N) and
+    // (o, N + K), kNoCandidate where an end leaves the source.
     int m_kOffset = 0;
-    int m_tableTop = 0;
-    int m_tableRows = 0;
-    std::vector<std::unique_ptr<std::uint16_t[]>> m_diag;
+    std::vector<Diagonal> m_diag;
 
-    std::vector<double> m_quot;   // (v * w) / band for weight w and byte v, at w * 256 + v
+    std::unique_ptr<double[]> m_quot;   // (v * w) / band for weight w and byte v, at w * 256 + v
 
     // Per block.
-    double m_rowD[kBlockRows] = {};
-    std::uint16_t m_best[kBlockRows] = {};
+    Key m_best[kBlockRows] = {};
     int m_hit[kBlockRows] = {};
     std::vector<int> m_breaks;
-    std::vector<std::uint32_t> m_out;   // per row and column of the block: kWrite | 0x00RRGGBB
+    std::unique_ptr<std::uint32_t[]> m_out;   // per row and column of the block: kWrite | 0x00RRGGBB
 };
 
 unsigned int GapFill::Run()
@@ -437,24 +447,30 @@ bool GapFill::Prepare()
         m_left[c].resize(m_H);
         m_right[c].resize(m_H);
     }
+    m_leftPx.resize(m_H);
+    m_rightPx.resize(m_H);
     for (int r = 0; r < m_H; r++) {
         const auto* row = reinterpret_cast<const std::uint8_t*>(src->imageData) + static_cast<size_t>(r) * src->widthStep;
+        const std::uint8_t* pl = row + static_cast<size_t>(m_m) * 4;
+        const std::uint8_t* pr = row + static_cast<size_t>(m_o) * 4;
         for (int c = 0; c < 3; c++) {
-            m_left[c][r] = row[static_cast<size_t>(m_m) * 4 + c];
-            m_right[c][r] = row[static_cast<size_t>(m_o) * 4 + c];
+            m_left[c][r] = pl[c];
+            m_right[c][r] = pr[c];
         }
+        m_leftPx[r] = pl[0] | pl[1] << 8 | pl[2] << 16;
+        m_rightPx[r] = pr[0] | pr[1] << 8 | pr[2] << 16;
     }
 
     PrepareSides();
     PrepareCandidates();
     PrepareDifferences();
 
-    m_quot.resize(static_cast<size_t>(m_band + 1) * 256);
+    m_quot = std::make_unique_for_overwrite<double[]>(static_cast<size_t>(m_band + 1) * 256);
     for (int w = 0; w <= m_band; w++)
         for (int v = 0; v < 256; v++)
             m_quot[static_cast<size_t>(w) * 256 + v] = static_cast<double>(v * w) / m_band;
 
-    m_out.resize(static_cast<size_t>(kBlockRows) * m_band);
+    m_out = std::make_unique_for_overwrite<std::uint32_t[]>(static_cast<size_t>(kBlockRows) * m_band);
     m_breaks.reserve(m_n + 2);
     return true;
 }
@@ -522,81 +538,113 @@ void GapFill::PrepareCandidates()
         m_aN[j] = m_m * slopes.s[j];
         m_aO[j] = m_o * slopes.s[j];
     }
-    const int maxRow = m_top + m_h1;
+    const int first = m_top;
+    const int end = m_top + m_h1;
     m_cand.resize(static_cast<size_t>(m_band) * kSlopeCount);
+    m_runFirst.resize(m_cand.size() + 1);
+    m_runs.clear();
+    std::vector<std::pair<int, int>> stepsN, stepsO;
     for (int e = 0; e < m_band; e++) {
         const int E = m_m + 1 + e;
         for (int j = 0; j < kSlopeCount; j++) {
-            Candidate& c = m_cand[static_cast<size_t>(e) * kSlopeCount + j];
+            const size_t at = static_cast<size_t>(e) * kSlopeCount + j;
+            Candidate& c = m_cand[at];
             c.b = E * slopes.s[j];
-            c.n = ClassifyEnd(m_aN[j], c.b, maxRow);
-            c.o = ClassifyEnd(m_aO[j], c.b, maxRow);
+            c.n = ClassifyEnd(m_aN[j], c.b, end);
+            c.o = ClassifyEnd(m_aO[j], c.b, end);
+
+            m_runFirst[at] = static_cast<int>(m_runs.size());
+            if (!c.n.perRow && !c.o.perRow) {
+                m_runs.push_back({first, 0, 0});
+                continue;
+            }
+            stepsN.assign(1, {first, 0});
+            stepsO.assign(1, {first, 0});
+            if (c.n.perRow)
+                EndRowSteps(m_aN[j], c.b, c.n.k, first, end, stepsN);
+            if (c.o.perRow)
+                EndRowSteps(m_aO[j], c.b, c.o.k, first, end, stepsO);
+            // Merge the two lists of steps into runs.
+            size_t a = 0, b = 0;
+            while (a < stepsN.size() || b < stepsO.size()) {
+                const int rowN = a < stepsN.size() ? stepsN[a].first : end;
+                const int rowO = b < stepsO.size() ? stepsO[b].first : end;
+                const int row = std::min(rowN, rowO);
+                if (rowN == row)
+                    a++;
+                if (rowO == row)
+                    b++;
+                m_runs.push_back({row, stepsN[a - 1].second, stepsO[b - 1].second});
+            }
         }
     }
+    m_runFirst.back() = static_cast<int>(m_runs.size());
 }
 
 void GapFill::PrepareDifferences()
 {
     // |k| <= 3 band + 2, so K = kO - kN (and K +- 1) stays within 6 band + 6.
     m_kOffset = 6 * m_band + 8;
+    m_diag.clear();
     m_diag.resize(2 * static_cast<size_t>(m_kOffset) + 1);
-    const int pad = 3 * m_band + 8;
-    m_tableTop = m_top - pad;
-    m_tableRows = m_h1 + kBlockRows + 2 * pad;
-
-    std::vector<bool> needed(m_diag.size());
-    for (const Candidate& c : m_cand) {
-        const int K = c.o.k - c.n.k + m_kOffset;
-        needed[K] = true;
-        if (c.n.perRow)
-            needed[K + 1] = true;
-        if (c.o.perRow)
-            needed[K - 1] = true;
+    // The rows each diagonal is read at: from i0 + kN + dN at the block's first row to at most 7
+    // rows past the fill's last row, for the offsets kN + dN of the runs that read it.
+    for (size_t at = 0; at < m_cand.size(); at++) {
+        const Candidate& c = m_cand[at];
+        for (int r = m_runFirst[at]; r < m_runFirst[at + 1]; r++) {
+            const int base = c.n.k + m_runs[r].dN;
+            Diagonal& d = m_diag[c.o.k + m_runs[r].dO - base + m_kOffset];
+            if (d.used == 0) {
+                d.used = 1;
+                d.minBase = d.maxBase = base;
+            }
+            d.minBase = std::min(d.minBase, base);
+            d.maxBase = std::max(d.maxBase, base);
+        }
     }
-    for (size_t idx = 0; idx < needed.size(); idx++) {
-        if (!needed[idx])
+    for (size_t idx = 0; idx < m_diag.size(); idx++) {
+        Diagonal& d = m_diag[idx];
+        if (d.used == 0)
             continue;
         const int K = static_cast<int>(idx) - m_kOffset;
-        auto table = std::make_unique<std::uint16_t[]>(m_tableRows);   // zero
-        // Rows N of the table whose ends (m, N) and (o, N + K) both lie in the source.
-        const int lo = std::max({m_tableTop, 0, -K});
-        const int hi = std::min({m_tableTop + m_tableRows, m_H, m_H - K});
+        d.top = m_top + d.minBase;
+        const int rows = m_h1 + 8 + d.maxBase - d.minBase;
+        d.keys = std::make_unique_for_overwrite<Key[]>(rows);
+        // Rows N whose ends (m, N) and (o, N + K) both lie in the source.
+        const int lo = std::clamp(std::max(0, -K), d.top, d.top + rows);
+        const int hi = std::clamp(std::min(m_H, m_H - K), lo, d.top + rows);
+        Key* out = d.keys.get() - d.top;
+        std::fill(out + d.top, out + lo, kNoCandidate);
+        std::fill(out + hi, out + d.top + rows, kNoCandidate);
         int N = lo;
 #if defined(__SSE2__)
+        const __m128i bias = _mm_set1_epi16(static_cast<short>(0x8000));
         for (; N + 16 <= hi; N += 16) {
             __m128i lo16 = _mm_setzero_si128();
             __m128i hi16 = _mm_setzero_si128();
             for (int c = 0; c < 3; c++) {
                 const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(&m_left[c][N]));
                 const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(&m_right[c][N + K]));
-                const __m128i d = _mm_or_si128(_mm_subs_epu8(a, b), _mm_subs_epu8(b, a));
-                lo16 = _mm_add_epi16(lo16, _mm_unpacklo_epi8(d, _mm_setzero_si128()));
-                hi16 = _mm_add_epi16(hi16, _mm_unpackhi_epi8(d, _mm_setzero_si128()));
+                const __m128i diff = _mm_or_si128(_mm_subs_epu8(a, b), _mm_subs_epu8(b, a));
+                lo16 = _mm_add_epi16(lo16, _mm_unpacklo_epi8(diff, _mm_setzero_si128()));
+                hi16 = _mm_add_epi16(hi16, _mm_unpackhi_epi8(diff, _mm_setzero_si128()));
             }
-            auto* out = reinterpret_cast<__m128i*>(&table[N - m_tableTop]);
-            _mm_storeu_si128(out, _mm_slli_epi16(lo16, kKeyShift));
-            _mm_storeu_si128(out + 1, _mm_slli_epi16(hi16, kKeyShift));
+            auto* dst = reinterpret_cast<__m128i*>(out + N);
+            _mm_storeu_si128(dst, _mm_xor_si128(_mm_slli_epi16(lo16, kKeyShift), bias));
+            _mm_storeu_si128(dst + 1, _mm_xor_si128(_mm_slli_epi16(hi16, kKeyShift), bias));
         }
 #endif
         for (; N < hi; N++) {
-            int d = 0;
+            int diff = 0;
             for (int c = 0; c < 3; c++)
-                d += std::abs(m_left[c][N] - m_right[c][N + K]);
-            table[N - m_tableTop] = static_cast<std::uint16_t>(d << kKeyShift);
+                diff += std::abs(m_left[c][N] - m_right[c][N + K]);
+            out[N] = static_cast<Key>((diff << kKeyShift) - kKeyBias);
         }
-        m_diag[idx] = std::move(table);
     }
-}
-
-const std::uint16_t* GapFill::Diagonal(int K, int row) const
-{
-    return m_diag[K + m_kOffset].get() + (row - m_tableTop);
 }
 
 void GapFill::SearchBlock(int i0, int rows)
 {
-    for (int r = 0; r < kBlockRows; r++)
-        m_rowD[r] = static_cast<double>(i0 + r);
     const int n = m_n;
     for (int e = 0; e < m_band; e++) {
         std::fill(std::begin(m_best), std::end(m_best), kNoCandidate);
@@ -643,8 +691,8 @@ void GapFill::SearchBlock(int i0, int rows)
             if (m_hit[r] >= 0) {
                 v = kWrite | BoundaryColour(e, i0 + r, m_edges[m_hit[r]]);
             } else if (m_best[r] != kNoCandidate) {
-                const int j = m_best[r] & ((1 << kKeyShift) - 1);
-                const double c = m_rowD[r] - m_cand[static_cast<size_t>(e) * kSlopeCount + j].b;
+                const int j = (m_best[r] + kKeyBias) & ((1 << kKeyShift) - 1);
+                const double c = (i0 + r) - m_cand[static_cast<size_t>(e) * kSlopeCount + j].b;
                 const int N = static_cast<int>(m_aN[j] + c);
                 const int O = static_cast<int>(m_aO[j] + c);
                 if (N >= 0 && N < m_H && O >= 0 && O < m_H)   // always so: the key came from these rows
@@ -659,70 +707,43 @@ void GapFill::SearchBlock(int i0, int rows)
 // the end rows allowed on the two edge columns.
 void GapFill::SearchSlope(int e, int j, int i0, Range seg, Range left, Range right)
 {
-    const Candidate& c = m_cand[static_cast<size_t>(e) * kSlopeCount + j];
+    const size_t at = static_cast<size_t>(e) * kSlopeCount + j;
+    const Candidate& c = m_cand[at];
     const int kN = c.n.k;
     const int kO = c.o.k;
     // Rows with i + k >= 1 at both ends go by the offsets; of the rest, the rows with an end at
     // i + k = -1 or 0 are computed one by one (trunc toward zero can still give row 0 there), and
     // the others have an end above row 0.
     const int offsetsFrom = std::max({seg.lo, 1 - i0 - kN, 1 - i0 - kO});
-    for (int r = std::max(seg.lo, offsetsFrom - 2); r < std::min(seg.hi, offsetsFrom); r++) {
-        const std::uint16_t key = ExactKey(i0 + r, e, j, left, right);
-        m_best[r] = std::min(m_best[r], key);
-    }
-
-    // End rows relative to i + k: [na, nb) on the left, [oa, ob) on the right. A row whose end
-    // row is decided per row (i + k or i + k - 1) surely counts inside `inner`, may count inside
-    // `outer`.
-    const int na = left.lo - i0 - kN;
-    const int nb = left.hi - i0 - kN;
-    const int oa = right.lo - i0 - kO;
-    const int ob = right.hi - i0 - kO;
+    for (int r = std::max(seg.lo, offsetsFrom - 2); r < std::min(seg.hi, offsetsFrom); r++)
+        m_best[r] = std::min(m_best[r], ExactKey(i0 + r, e, j, left, right));
     const Range rows{offsetsFrom, seg.hi};
-    const Range nOuter{na, nb + (c.n.perRow ? 1 : 0)};
-    const Range nInner{na + (c.n.perRow ? 1 : 0), nb};
-    const Range oOuter{oa, ob + (c.o.perRow ? 1 : 0)};
-    const Range oInner{oa + (c.o.perRow ? 1 : 0), ob};
-    const Range outer = Intersect(rows, Intersect(nOuter, oOuter));
-    if (outer.Empty())
+    if (rows.Empty())
         return;
-    const Range inner = Intersect(rows, Intersect(nInner, oInner));
 
-    const auto clampLane = [](int v) { return std::clamp(v, -2, kBlockRows + 2); };
-    Scan s{};
-    const int K = kO - kN;
-    const int N = i0 + kN;
-    s.d00 = Diagonal(K, N);
-    if (c.n.perRow)
-        s.dN1 = Diagonal(K + 1, N - 1);
-    if (c.o.perRow)
-        s.dO1 = Diagonal(K - 1, N);
-    if (c.n.perRow && c.o.perRow)
-        s.dNO = Diagonal(K, N - 1);
-    s.b = c.b;
-    s.aN = m_aN[j];
-    s.aO = m_aO[j];
-    s.kN = kN;
-    s.kO = kO;
-    s.j = static_cast<std::uint16_t>(j);
-    s.ra = outer.lo;
-    s.rb = outer.hi;
-    s.na = clampLane(na);
-    s.nb = clampLane(nb);
-    s.oa = clampLane(oa);
-    s.ob = clampLane(ob);
-    if (c.n.perRow && c.o.perRow)
-        ScanRun<true, true>(s, m_best, m_rowD, outer, inner);
-    else if (c.n.perRow)
-        ScanRun<true, false>(s, m_best, m_rowD, outer, inner);
-    else if (c.o.perRow)
-        ScanRun<false, true>(s, m_best, m_rowD, outer, inner);
-    else
-        ScanRun<false, false>(s, m_best, m_rowD, outer, inner);
+    // The runs of constant end-row offsets that meet these rows.
+    const OffsetRun* run = m_runs.data() + m_runFirst[at];
+    const OffsetRun* const runEnd = m_runs.data() + m_runFirst[at + 1];
+    const int firstRow = i0 + rows.lo;
+    while (run + 1 < runEnd && run[1].start <= firstRow)
+        ++run;
+    for (; run < runEnd && run->start < i0 + rows.hi; ++run) {
+        const int next = run + 1 < runEnd ? run[1].start : m_top + m_h1;
+        const int kn = kN + run->dN;
+        const int ko = kO + run->dO;
+        // Rows of the run whose end rows i + kn and i + ko lie on the allowed rows.
+        Range part = Intersect(rows, Range{run->start - i0, next - i0});
+        part = Intersect(part, Range{left.lo - i0 - kn, left.hi - i0 - kn});
+        part = Intersect(part, Range{right.lo - i0 - ko, right.hi - i0 - ko});
+        if (part.Empty())
+            continue;
+        const Diagonal& d = m_diag[ko - kn + m_kOffset];
+        ScanRange(d.keys.get() + (i0 + kn - d.top), m_best, static_cast<Key>(j), part);
+    }
 }
 
 // The key of slope j at pixel (m + 1 + e, i), straight from the definition.
-std::uint16_t GapFill::ExactKey(int i, int e, int j, Range left, Range right) const
+Key GapFill::ExactKey(int i, int e, int j, Range left, Range right) const
 {
     const double c = static_cast<double>(i) - m_cand[static_cast<size_t>(e) * kSlopeCount + j].b;
     const int N = static_cast<int>(m_aN[j] + c);
@@ -732,7 +753,7 @@ std::uint16_t GapFill::ExactKey(int i, int e, int j, Range left, Range right) co
     int d = 0;
     for (int ch = 0; ch < 3; ch++)
         d += std::abs(m_left[ch][N] - m_right[ch][O]);
-    return static_cast<std::uint16_t>((d << kKeyShift) | j);
+    return static_cast<Key>(((d << kKeyShift) | j) - kKeyBias);
 }
 
 void GapFill::FindHits(int e, int i0, int rows)
@@ -754,12 +775,12 @@ std::uint32_t GapFill::Blend(int e, int rowLeft, int rowRight) const
 {
     const double* qL = &m_quot[static_cast<size_t>(m_band - 1 - e) * 256];
     const double* qR = &m_quot[static_cast<size_t>(e + 1) * 256];
-    std::uint32_t v = 0;
-    for (int ch = 0; ch < 3; ch++) {
-        const int out = static_cast<int>(qL[m_left[ch][rowLeft]] + qR[m_right[ch][rowRight]]);
-        v |= static_cast<std::uint32_t>(out) << (8 * ch);
-    }
-    return v;
+    const std::uint32_t pL = m_leftPx[rowLeft];
+    const std::uint32_t pR = m_rightPx[rowRight];
+    const int b = static_cast<int>(qL[pL & 0xFF] + qR[pR & 0xFF]);
+    const int g = static_cast<int>(qL[(pL >> 8) & 0xFF] + qR[(pR >> 8) & 0xFF]);
+    const int r = static_cast<int>(qL[pL >> 16] + qR[pR >> 16]);
+    return static_cast<std::uint32_t>(b | g << 8 | r << 16);
 }
 
 // The line through the pixel parallel to the boundary; an end row outside the source reads the

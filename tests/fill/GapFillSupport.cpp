@@ -37,8 +37,10 @@ unsigned char* TestImage::Pixel(int x, int y)
     return reinterpret_cast<unsigned char*>(image.imageData) + static_cast<size_t>(y) * image.widthStep + x * 4;
 }
 
-void PaintPhotoLike(TestImage& img, unsigned seed)
+void PaintPhotoLike(TestImage& img, unsigned seed, int x0, int x1)
 {
+    if (x1 < 0)
+        x1 = img.image.width;
     std::mt19937 rng(seed);
     const auto unit = [&rng] { return static_cast<double>(rng() % 100000) / 100000.0; };
     struct Wave {
@@ -58,7 +60,7 @@ void PaintPhotoLike(TestImage& img, unsigned seed)
             s = static_cast<int>(rng() % 81) - 40;
     }
     for (int y = 0; y < img.image.height; y++) {
-        for (int x = 0; x < img.image.width; x++) {
+        for (int x = x0; x < x1; x++) {
             unsigned char* px = img.Pixel(x, y);
             for (int c = 0; c < 3; c++) {
                 const Wave& w = wave[c];

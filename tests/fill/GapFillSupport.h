@@ -22,8 +22,8 @@ struct TestImage {
     IplImage image;
 };
 
-// Smooth shading, a few hard-edged regions and grain, from a seed.
-void PaintPhotoLike(TestImage& img, unsigned seed);
+// Smooth shading, a few hard-edged regions and grain, from a seed; columns [x0, x1) only when given.
+void PaintPhotoLike(TestImage& img, unsigned seed, int x0 = 0, int x1 = -1);
 
 // The messages one fill sent, in order.
 class Recorder : public CWnd {

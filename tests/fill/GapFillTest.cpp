@@ -160,6 +160,26 @@ TEST(GapFill, MatchesThePlainRuleByteForByte)
     EXPECT_GT(seen.leftAlone, 0);
 }
 
+// At the sizes of real pictures the rounded end rows step differently than in small ones: the
+// columns and the products E * s run into the thousands and the rows cross several powers of two.
+TEST(GapFill, MatchesThePlainRuleAtPhotoSizes)
+{
+    const FillCase cases[] = {
+        {"band 16, 1000 rows from row 1000, 2 boundaries", 1330, 3000, 1000, 1000, 1300, 16, 4, {{300, 340}, {700, 100}}, 0, 21},
+        {"band 128, 300 rows from row 300", 1420, 900, 300, 300, 1280, 128, 0, {}, 0, 22},
+    };
+    for (const FillCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        Fill f(c.W, c.H, c.top, c.h1, c.m, c.band, c.moveY);
+        PaintPhotoLike(f.src, c.seed, c.m, c.m + c.band + 2);
+        for (const Boundary& b : c.boundaries)
+            f.AddBoundary(b.yLeft, b.yRight);
+        auto [expected, stats] = f.Reference();
+        EXPECT_EQ(f.Run(), 1u);
+        EXPECT_TRUE(f.dst == expected) << FirstDifference(f.dst, expected);
+    }
+}
+
 // One pixel, gap of one column at row 5: slope s joins left row ~5 - s to right row ~5 + s, and
 // the pixel takes the right end's colour.
 TEST(GapFill, TriesTheSixtySlopesFromMinusThreeAndKeepsTheFirstOfEqualDifferences)
