@@ -34,6 +34,7 @@
 #include "view/CGapFillParam.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -52,7 +53,7 @@ namespace {
 
 constexpr int kSlopeCount = 60;
 constexpr int kTolerance = 2;    // half-width of the hit test's square
-constexpr int kBlockRows = 256;  // rows searched before they are written; a multiple of 8
+constexpr int kBlockRows = 512;  // rows searched before they are written; a multiple of 8
 
 // A candidate's key: (difference << 6 | slope index) - 32768, so that the smallest key is the
 // smallest difference, ties going to the first slope tried, and keys compare as signed 16-bit
@@ -82,6 +83,33 @@ const SlopeTable& Slopes()
         return t;
     }();
     return table;
+}
+
+// Where the end row of one trial line lies, for every row i of the fill: N = i + k, or, when
+// `perRow`, i + k - 1 on some rows.
+struct EndOffset {
+    int k;
+    bool perRow;
+};
+
+// One trial slope at one gap column.
+struct Candidate {
+    double b;   // E * s
+    EndOffset n;
+    EndOffset o;
+};
+
+// From row `start` on (until the next run), the end rows are i + kN + dN and i + kO + dO.
+struct GapFillRun {
+    int start;
+    int dN;
+    int dO;
+};
+
+// Bytes B, G, R as 0x00RRGGBB.
+std::uint32_t PackBgr(const std::uint8_t* px)
+{
+    return px[0] | px[1] << 8 | px[2] << 16;
 }
 
 // Rows [lo, hi).
@@ -122,13 +150,6 @@ int FirstChange(int lo, int hi, Value value)
     return MonotoneRun(lo, hi, [&](int r) { return value(r) == start; }).hi;
 }
 
-// Where the end row of one trial line lies, for every row i of the fill: N = i + k, or, when
-// `perRow`, i + k - 1 on some rows.
-struct EndOffset {
-    int k;
-    bool perRow;
-};
-
 // The end row's value is x = fl(a + fl(i - b)) with a = fl(m*s) (or fl(o*s)) and b = fl(E*s).
 // With the unit roundoff u, |x - (i + (a - b))| <= 3u(|a| + |b| + i) < eps. When the exact
 // difference a - b lies further than 2 eps from every integer, trunc(x) = i + floor(a - b) for every
@@ -154,57 +175,93 @@ EndOffset ClassifyEnd(double a, double b, int maxRow)
     return {frac <= 2 * eps ? k : k + 1, true};
 }
 
-// Sign and binary exponent of a double.
-std::uint64_t Binade(double v)
+// The power of two p with |v| in [p, 2p), from the exponent bits alone; 0 for 0.
+double PowerOf(double v)
 {
-    return std::bit_cast<std::uint64_t>(v) >> 52;
+    return std::bit_cast<double>(std::bit_cast<std::uint64_t>(std::fabs(v)) & 0x7FF0000000000000u);
 }
 
-// Appends the rows of [first, end) where trunc(fl(a + fl(i - b))) - (i + k), which is -1 or 0,
-// takes a new value, as (row, value). The value stays the same over every run of rows where
-// c = fl(i - b) and x = fl(a + c) keep their signs and exponents. Within such a run the exact
-// i - b steps by whole units over a binade whose representable numbers are spaced by at most 1/2,
-// a power of two that divides 1, so its offset from that grid, and with it the rounding, is the
-// same on every row; only the run's first row may have lain just inside the next smaller binade
-// and been rounded up onto a power of two, but then it lay within a quarter spacing of that
-// integer, as its successor lies within a quarter spacing of the next integer, and both round by
-// the same amount. So a + c = i + const over the run, and the same reasoning holds for x.
-// The row at which a value that grows by about 1 per row, v0 at row i, first leaves the sign and
-// exponent it has at row i, estimated.
-int BinadeEdgeEstimate(double v0, int i)
+// The spacing of the doubles around v; infinite for 0, which is a multiple of anything.
+double SpacingAt(double v)
 {
-    if (v0 == 0)
-        return i + 1;
-    // |v0| in [p, 2p) for the power of two p: its exponent bits alone.
-    const double p = std::bit_cast<double>(std::bit_cast<std::uint64_t>(std::fabs(v0)) & 0x7FF0000000000000u);
-    const double rows = v0 > 0 ? std::ceil(2 * p - v0) : std::floor(-p - v0) + 1;
-    return i + static_cast<int>(std::min(rows, 1e9));
+    return v == 0 ? HUGE_VAL : PowerOf(v) * 0x1p-52;
 }
 
-void EndRowSteps(double a, double b, int k, int first, int end, std::vector<std::pair<int, int>>& steps)
+// A rounded value's class: its sign and exponent, or, below the magnitude under which the value
+// is computed exactly, one class of its own.
+std::uint64_t RoundingClass(double v, double exactBelow)
 {
-    const auto value = [&](int i) {
-        const double x = a + (i - b);
-        return x < static_cast<double>(i) + k ? -1 : 0;
-    };
-    const auto binades = [&](int i) {
+    return std::fabs(v) < exactBelow ? 0x1000 : std::bit_cast<std::uint64_t>(v) >> 52;
+}
+
+// How many rows on a value that grows by about 1 per row, v at this row, first has another class:
+// an estimate, at least 1.
+int RowsInClass(double v, double exactBelow)
+{
+    double rows;
+    bool roundUp = true;
+    if (std::fabs(v) < exactBelow) {
+        rows = exactBelow - v;   // exact up to +exactBelow
+    } else if (v > 0) {
+        rows = 2 * PowerOf(v) - v;
+    } else {
+        rows = -PowerOf(v) - v;   // until the magnitude falls below the power of two
+        roundUp = false;
+    }
+    rows = std::min(rows, 1e9);
+    const int whole = static_cast<int>(rows);
+    return std::max(1, roundUp ? whole + (whole < rows) : whole + 1);
+}
+
+// Appends the runs of rows of [first, end) over which the end rows of slope j at column E are
+// i + kN + dN and i + kO + dO with constant dN and dO (each -1 or 0; 0 for an end whose offset
+// never varies). An end row is trunc(x) with c = fl(i - b) and x = fl(a + c), b = fl(E*s) and
+// a = fl(m*s) or fl(o*s); it is i + k - 1 exactly where x < i + k.
+//
+// That comparison comes out the same over every run of rows where c and x keep their classes. A
+// value of one sign and exponent is rounded to a grid spaced by at most 1/2, a power of two that
+// divides 1; the exact i - b steps by whole units over such a binade, so its offset from the grid,
+// and with it the rounding, is the same on every row (only the run's first row may have lain just
+// inside the next smaller binade and been rounded up onto a power of two, but then it lay within a
+// quarter spacing of that integer, as its successor lies within a quarter spacing of the next one,
+// and both round by the same amount). Below 2 |b|, i - b is a multiple of b's spacing that the
+// double holds exactly, and below 2^53 times the finer spacing of a and b, so is a + c: whatever
+// its exponent there, the value is not rounded at all. So a + c = i + const over the run, and x =
+// i + const' too.
+void AppendOffsetRuns(const Candidate& cand, double aN, double aO, int first, int end,
+                      std::vector<GapFillRun>& runs)
+{
+    const double b = cand.b;
+    const double exactC = b == 0 ? HUGE_VAL : 2 * PowerOf(b);
+    const double exactN = 0x1p53 * std::min(SpacingAt(aN), SpacingAt(b));
+    const double exactO = 0x1p53 * std::min(SpacingAt(aO), SpacingAt(b));
+    const bool perN = cand.n.perRow;
+    const bool perO = cand.o.perRow;
+    const auto classes = [&](int i) {
         const double c = i - b;
-        return std::pair{Binade(c), Binade(a + c)};
+        return std::array{RoundingClass(c, exactC), perN ? RoundingClass(aN + c, exactN) : 0,
+                          perO ? RoundingClass(aO + c, exactO) : 0};
     };
-    steps.clear();
+    const auto below = [](double x, int i, int k) { return x < static_cast<double>(i) + k ? -1 : 0; };
+    const size_t firstRun = runs.size();
     for (int i = first; i < end;) {
-        const auto start = binades(i);
-        const int v = value(i);
-        if (steps.empty() || steps.back().second != v)
-            steps.push_back({i, v});
-        // The next row with other binades: estimated, then settled on the rows themselves (the
-        // rows sharing row i's binades are a run from row i on).
         const double c = i - b;
-        int r = std::clamp(std::min(BinadeEdgeEstimate(c, i), BinadeEdgeEstimate(a + c, i)), i + 1, end);
-        while (r > i + 1 && binades(r - 1) != start)
+        const int dN = perN ? below(aN + c, i, cand.n.k) : 0;
+        const int dO = perO ? below(aO + c, i, cand.o.k) : 0;
+        if (runs.size() == firstRun || runs.back().dN != dN || runs.back().dO != dO)
+            runs.push_back({i, dN, dO});
+        // The next row that may have other classes: estimated, then moved back onto the rows
+        // that share row i's classes (they are a run from row i on). Stopping short of the run's
+        // end only starts the next run early.
+        int rows = RowsInClass(c, exactC);
+        if (perN)
+            rows = std::min(rows, RowsInClass(aN + c, exactN));
+        if (perO)
+            rows = std::min(rows, RowsInClass(aO + c, exactO));
+        const auto start = classes(i);
+        int r = i + std::min(rows, end - i);
+        while (r > i + 1 && classes(r - 1) != start)
             --r;
-        while (r < end && binades(r) == start)
-            ++r;
         i = r;
     }
 }
@@ -277,18 +334,6 @@ private:
         int yLeft;
         int yRight;
     };
-    // One trial slope at one gap column.
-    struct Candidate {
-        double b;   // E * s
-        EndOffset n;
-        EndOffset o;
-    };
-    // From `start` on (until the next run), the end rows are i + kN + dN and i + kO + dO.
-    struct OffsetRun {
-        int start;
-        int dN;
-        int dO;
-    };
     // One diagonal of colour differences.
     struct Diagonal {
         int top = 0;   // row of the first entry
@@ -306,7 +351,7 @@ private:
     void SearchSlope(int e, int j, int i0, Range seg, Range left, Range right);
     void FindHits(int e, int i0, int rows);
     Key ExactKey(int i, int e, int j, Range left, Range right) const;
-    inline std::uint32_t Blend(int e, int rowLeft, int rowRight) const;
+    inline std::uint32_t Blend(int e, std::uint32_t pL, std::uint32_t pR) const;
     std::uint32_t BoundaryColour(int e, int i, const Boundary& edge) const;
     void Finish(int status);
 
@@ -335,7 +380,7 @@ private:
     double m_aN[kSlopeCount] = {};   // m * s
     double m_aO[kSlopeCount] = {};   // o * s
     std::vector<Candidate> m_cand;   // per column and slope
-    std::vector<OffsetRun> m_runs;   // per column and slope, from m_runFirst[column * 60 + slope]
+    std::vector<GapFillRun> m_runs;   // per column and slope, from m_runFirst[column * 60 + slope]
     std::vector<int> m_runFirst;
 
     // Diagonal K (index K + m_kOffset): entry N - top is the key base of the ends (m, N) and
@@ -449,7 +494,10 @@ bool GapFill::Prepare()
     }
     m_leftPx.resize(m_H);
     m_rightPx.resize(m_H);
-    for (int r = 0; r < m_H; r++) {
+    // Only rows within 3 band + 3 of the filled ones can be the end of a trial line (and the
+    // difference tables look a few rows further).
+    const int reach = 3 * m_band + 16;
+    for (int r = std::max(0, m_top - reach); r < std::min(m_H, m_top + m_h1 + reach); r++) {
         const auto* row = reinterpret_cast<const std::uint8_t*>(src->imageData) + static_cast<size_t>(r) * src->widthStep;
         const std::uint8_t* pl = row + static_cast<size_t>(m_m) * 4;
         const std::uint8_t* pr = row + static_cast<size_t>(m_o) * 4;
@@ -457,8 +505,8 @@ bool GapFill::Prepare()
             m_left[c][r] = pl[c];
             m_right[c][r] = pr[c];
         }
-        m_leftPx[r] = pl[0] | pl[1] << 8 | pl[2] << 16;
-        m_rightPx[r] = pr[0] | pr[1] << 8 | pr[2] << 16;
+        m_leftPx[r] = PackBgr(pl);
+        m_rightPx[r] = PackBgr(pr);
     }
 
     PrepareSides();
@@ -543,7 +591,6 @@ void GapFill::PrepareCandidates()
     m_cand.resize(static_cast<size_t>(m_band) * kSlopeCount);
     m_runFirst.resize(m_cand.size() + 1);
     m_runs.clear();
-    std::vector<std::pair<int, int>> stepsN, stepsO;
     for (int e = 0; e < m_band; e++) {
         const int E = m_m + 1 + e;
         for (int j = 0; j < kSlopeCount; j++) {
@@ -554,28 +601,10 @@ void GapFill::PrepareCandidates()
             c.o = ClassifyEnd(m_aO[j], c.b, end);
 
             m_runFirst[at] = static_cast<int>(m_runs.size());
-            if (!c.n.perRow && !c.o.perRow) {
+            if (c.n.perRow || c.o.perRow)
+                AppendOffsetRuns(c, m_aN[j], m_aO[j], first, end, m_runs);
+            else
                 m_runs.push_back({first, 0, 0});
-                continue;
-            }
-            stepsN.assign(1, {first, 0});
-            stepsO.assign(1, {first, 0});
-            if (c.n.perRow)
-                EndRowSteps(m_aN[j], c.b, c.n.k, first, end, stepsN);
-            if (c.o.perRow)
-                EndRowSteps(m_aO[j], c.b, c.o.k, first, end, stepsO);
-            // Merge the two lists of steps into runs.
-            size_t a = 0, b = 0;
-            while (a < stepsN.size() || b < stepsO.size()) {
-                const int rowN = a < stepsN.size() ? stepsN[a].first : end;
-                const int rowO = b < stepsO.size() ? stepsO[b].first : end;
-                const int row = std::min(rowN, rowO);
-                if (rowN == row)
-                    a++;
-                if (rowO == row)
-                    b++;
-                m_runs.push_back({row, stepsN[a - 1].second, stepsO[b - 1].second});
-            }
         }
     }
     m_runFirst.back() = static_cast<int>(m_runs.size());
@@ -696,7 +725,7 @@ void GapFill::SearchBlock(int i0, int rows)
                 const int N = static_cast<int>(m_aN[j] + c);
                 const int O = static_cast<int>(m_aO[j] + c);
                 if (N >= 0 && N < m_H && O >= 0 && O < m_H)   // always so: the key came from these rows
-                    v = kWrite | Blend(e, N, O);
+                    v = kWrite | Blend(e, m_leftPx[N], m_rightPx[O]);
             }
             m_out[static_cast<size_t>(r) * m_band + e] = v;
         }
@@ -722,8 +751,8 @@ void GapFill::SearchSlope(int e, int j, int i0, Range seg, Range left, Range rig
         return;
 
     // The runs of constant end-row offsets that meet these rows.
-    const OffsetRun* run = m_runs.data() + m_runFirst[at];
-    const OffsetRun* const runEnd = m_runs.data() + m_runFirst[at + 1];
+    const GapFillRun* run = m_runs.data() + m_runFirst[at];
+    const GapFillRun* const runEnd = m_runs.data() + m_runFirst[at + 1];
     const int firstRow = i0 + rows.lo;
     while (run + 1 < runEnd && run[1].start <= firstRow)
         ++run;
@@ -771,12 +800,10 @@ void GapFill::FindHits(int e, int i0, int rows)
 }
 
 // (pL * wL) / band + (pR * wR) / band per byte, truncated; the right end weighs E - m.
-std::uint32_t GapFill::Blend(int e, int rowLeft, int rowRight) const
+std::uint32_t GapFill::Blend(int e, std::uint32_t pL, std::uint32_t pR) const
 {
     const double* qL = &m_quot[static_cast<size_t>(m_band - 1 - e) * 256];
     const double* qR = &m_quot[static_cast<size_t>(e + 1) * 256];
-    const std::uint32_t pL = m_leftPx[rowLeft];
-    const std::uint32_t pR = m_rightPx[rowRight];
     const int b = static_cast<int>(qL[pL & 0xFF] + qR[pR & 0xFF]);
     const int g = static_cast<int>(qL[(pL >> 8) & 0xFF] + qR[(pR >> 8) & 0xFF]);
     const int r = static_cast<int>(qL[pL >> 16] + qR[pR >> 16]);
@@ -790,12 +817,17 @@ std::uint32_t GapFill::BoundaryColour(int e, int i, const Boundary& edge) const
     const int E = m_m + 1 + e;
     const double K = (static_cast<double>(edge.yRight) - edge.yLeft) / (m_o - m_m);
     const double L = i - E * K;
-    const auto row = [this](double x) {
-        if (!(x > 0))
-            return 0;   // also trunc toward zero of (-1, 0)
-        return x >= m_H - 1 ? m_H - 1 : static_cast<int>(x);
+    const auto pixel = [this](int x, double y) {
+        int row;
+        if (!(y > 0))
+            row = 0;   // also trunc toward zero of (-1, 0)
+        else
+            row = y >= m_H - 1 ? m_H - 1 : static_cast<int>(y);
+        const IplImage* src = m_p.m_src;
+        return PackBgr(reinterpret_cast<const std::uint8_t*>(src->imageData) + static_cast<size_t>(row) * src->widthStep
+                       + static_cast<size_t>(x) * 4);
     };
-    return Blend(e, row(m_m * K + L), row(m_o * K + L));
+    return Blend(e, pixel(m_m, m_m * K + L), pixel(m_o, m_o * K + L));
 }
 
 } // namespace

@@ -123,11 +123,11 @@ TEST(GapFill, MatchesThePlainRuleByteForByte)
         {"band 8, 3 boundaries", 30, 60, 20, 20, 10, 8, 0, {}, 3, 4},
         {"band 13, crossing boundaries, MOVEY 7", 40, 80, 25, 30, 12, 13, 7, {{0, 13}, {20, -7}}, 4, 5},
         {"band 32, 12 boundaries, MOVEY -5", 60, 90, 30, 30, 10, 32, -5, {}, 12, 6},
-        {"band 64 over several blocks of rows", 90, 340, 15, 300, 12, 64, 0, {}, 0, 7},
+        {"band 64 over several blocks of rows", 90, 1130, 15, 1100, 12, 64, 0, {}, 0, 7},
         {"band 64, 10 boundaries", 90, 120, 40, 40, 12, 64, 3, {}, 10, 8},
         {"band 40 from the top row to the bottom row", 60, 280, 0, 280, 8, 40, 0, {{-2, 10}, {270, 300}}, 4, 9},
         {"band 17, steep boundaries near the edges", 40, 50, 2, 46, 10, 17, 0, {{-2, 60}, {48, -30}}, 10, 10},
-        {"band 24, 2 boundaries, many rows", 50, 600, 100, 400, 10, 24, -20, {}, 2, 11},
+        {"band 24, 2 boundaries, many rows", 50, 900, 100, 700, 10, 24, -20, {}, 2, 11},
         {"band 3, 8 boundaries", 12, 40, 5, 30, 4, 3, 0, {}, 8, 12},
         {"band 50, 1 row", 60, 9, 4, 1, 3, 50, 0, {{0, 1}}, 0, 13},
     };
