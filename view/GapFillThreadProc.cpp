@@ -100,7 +100,7 @@ struct Candidate {
 };
 
 // From row `start` on (until the next run), the end rows are i + kN + dN and i + kO + dO.
-struct GapFillRun {
+struct OffsetRun {
     int start;
     int dN;
     int dO;
@@ -194,8 +194,8 @@ std::uint64_t RoundingClass(double v, double exactBelow)
     return std::fabs(v) < exactBelow ? 0x1000 : std::bit_cast<std::uint64_t>(v) >> 52;
 }
 
-// How many rows on a value that grows by about 1 per row, v at this row, first has another class:
-// an estimate, at least 1.
+// How many rows it takes a value that grows by about 1 per row, v at this row, to reach another
+// class: an estimate, at least 1.
 int RowsInClass(double v, double exactBelow)
 {
     double rows;
@@ -229,7 +229,7 @@ int RowsInClass(double v, double exactBelow)
 // its exponent there, the value is not rounded at all. So a + c = i + const over the run, and x =
 // i + const' too.
 void AppendOffsetRuns(const Candidate& cand, double aN, double aO, int first, int end,
-                      std::vector<GapFillRun>& runs)
+                      std::vector<OffsetRun>& runs)
 {
     const double b = cand.b;
     const double exactC = b == 0 ? HUGE_VAL : 2 * PowerOf(b);
@@ -336,10 +336,10 @@ private:
     };
     // One diagonal of colour differences.
     struct Diagonal {
-        int top = 0;   // row of the first entry
-        int used = 0;  // rows [minBase + top, ...) are read; 0: not read at all
-        int minBase = 0;
+        bool used = false;   // read by some run
+        int minBase = 0;     // the smallest and largest kN + dN of the runs that read it
         int maxBase = 0;
+        int top = 0;         // row of the first entry
         std::unique_ptr<Key[]> keys;
     };
 
@@ -380,7 +380,7 @@ private:
     double m_aN[kSlopeCount] = {};   // m * s
     double m_aO[kSlopeCount] = {};   // o * s
     std::vector<Candidate> m_cand;   // per column and slope
-    std::vector<GapFillRun> m_runs;   // per column and slope, from m_runFirst[column * 60 + slope]
+    std::vector<OffsetRun> m_runs;   // per column and slope, from m_runFirst[column * 60 + slope]
     std::vector<int> m_runFirst;
 
     // Diagonal K (index K + m_kOffset): entry N - top is the key base of the ends (m, N) and
@@ -623,8 +623,8 @@ void GapFill::PrepareDifferences()
         for (int r = m_runFirst[at]; r < m_runFirst[at + 1]; r++) {
             const int base = c.n.k + m_runs[r].dN;
             Diagonal& d = m_diag[c.o.k + m_runs[r].dO - base + m_kOffset];
-            if (d.used == 0) {
-                d.used = 1;
+            if (!d.used) {
+                d.used = true;
                 d.minBase = d.maxBase = base;
             }
             d.minBase = std::min(d.minBase, base);
@@ -633,7 +633,7 @@ void GapFill::PrepareDifferences()
     }
     for (size_t idx = 0; idx < m_diag.size(); idx++) {
         Diagonal& d = m_diag[idx];
-        if (d.used == 0)
+        if (!d.used)
             continue;
         const int K = static_cast<int>(idx) - m_kOffset;
         d.top = m_top + d.minBase;
@@ -642,9 +642,9 @@ void GapFill::PrepareDifferences()
         // Rows N whose ends (m, N) and (o, N + K) both lie in the source.
         const int lo = std::clamp(std::max(0, -K), d.top, d.top + rows);
         const int hi = std::clamp(std::min(m_H, m_H - K), lo, d.top + rows);
-        Key* out = d.keys.get() - d.top;
-        std::fill(out + d.top, out + lo, kNoCandidate);
-        std::fill(out + hi, out + d.top + rows, kNoCandidate);
+        Key* const keys = d.keys.get();
+        std::fill(keys, keys + (lo - d.top), kNoCandidate);
+        std::fill(keys + (hi - d.top), keys + rows, kNoCandidate);
         int N = lo;
 #if defined(__SSE2__)
         const __m128i bias = _mm_set1_epi16(static_cast<short>(0x8000));
@@ -658,7 +658,7 @@ void GapFill::PrepareDifferences()
                 lo16 = _mm_add_epi16(lo16, _mm_unpacklo_epi8(diff, _mm_setzero_si128()));
                 hi16 = _mm_add_epi16(hi16, _mm_unpackhi_epi8(diff, _mm_setzero_si128()));
             }
-            auto* dst = reinterpret_cast<__m128i*>(out + N);
+            auto* dst = reinterpret_cast<__m128i*>(keys + (N - d.top));
             _mm_storeu_si128(dst, _mm_xor_si128(_mm_slli_epi16(lo16, kKeyShift), bias));
             _mm_storeu_si128(dst + 1, _mm_xor_si128(_mm_slli_epi16(hi16, kKeyShift), bias));
         }
@@ -667,7 +667,7 @@ void GapFill::PrepareDifferences()
             int diff = 0;
             for (int c = 0; c < 3; c++)
                 diff += std::abs(m_left[c][N] - m_right[c][N + K]);
-            out[N] = static_cast<Key>((diff << kKeyShift) - kKeyBias);
+            keys[N - d.top] = static_cast<Key>((diff << kKeyShift) - kKeyBias);
         }
     }
 }
@@ -751,8 +751,8 @@ void GapFill::SearchSlope(int e, int j, int i0, Range seg, Range left, Range rig
         return;
 
     // The runs of constant end-row offsets that meet these rows.
-    const GapFillRun* run = m_runs.data() + m_runFirst[at];
-    const GapFillRun* const runEnd = m_runs.data() + m_runFirst[at + 1];
+    const OffsetRun* run = m_runs.data() + m_runFirst[at];
+    const OffsetRun* const runEnd = m_runs.data() + m_runFirst[at + 1];
     const int firstRow = i0 + rows.lo;
     while (run + 1 < runEnd && run[1].start <= firstRow)
         ++run;
