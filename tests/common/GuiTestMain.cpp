@@ -1,5 +1,6 @@
-// The fill tests run inside a GUI application object: drawing text needs the application's font
-// database.
+// Test programs that draw text or receive messages from other threads run inside a GUI
+// application object: fonts need the application's font database, and messages sent from other
+// threads are handled by the main thread's event loop.
 #include <QGuiApplication>
 
 #include <gtest/gtest.h>
