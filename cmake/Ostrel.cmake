@@ -14,7 +14,7 @@ endfunction()
 # One test executable from every *.cpp of a folder under tests/. NO_GTEST_MAIN: the folder brings
 # its own main() (e.g. to run a Qt application object around the tests).
 function(ostrel_test name dir)
-  cmake_parse_arguments(ARG "GUI_MAIN" "" "LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "GUI_MAIN;WIDGETS_MAIN" "" "LIBS" ${ARGN})
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*.cpp)
   if(NOT srcs)
     return()
@@ -22,11 +22,17 @@ function(ostrel_test name dir)
   if(ARG_GUI_MAIN)
     # Runs the tests inside a GUI application object (fonts, cross-thread messages).
     list(APPEND srcs ${CMAKE_CURRENT_SOURCE_DIR}/common/GuiTestMain.cpp)
+  elseif(ARG_WIDGETS_MAIN)
+    # Runs the tests inside a widgets application object (windows, dialogs, menus).
+    list(APPEND srcs ${CMAKE_CURRENT_SOURCE_DIR}/common/WidgetsTestMain.cpp)
   endif()
   add_executable(${name} ${srcs})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock Threads::Threads)
-  if(NOT ARG_GUI_MAIN)
+  if(ARG_WIDGETS_MAIN)
+    target_link_libraries(${name} PRIVATE Qt6::Widgets)
+  endif()
+  if(NOT ARG_GUI_MAIN AND NOT ARG_WIDGETS_MAIN)
     target_link_libraries(${name} PRIVATE GTest::gtest_main)
   endif()
   gtest_discover_tests(${name}

@@ -1,0 +1,78 @@
+// The program's entry routine and the user interface of the framework's message box and wait
+// cursor.
+#include <QApplication>
+#include <QCursor>
+#include <QMessageBox>
+
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/afx/MessageBox.h"
+#include "platform/afx/WaitCursor.h"
+#include "platform/afxgui/CWinApp.h"
+#include "platform/afxgui/CWidgetWnd.h"
+
+namespace {
+
+// The modal message box: the application's title, OK and the warning icon.
+int showMessageBox(const char* text, UINT)
+{
+    CWidgetWnd* owner = AfxGetMainWnd();
+    QMessageBox box(QMessageBox::Warning, QString::fromUtf8(AfxGetAppName()),
+                    QString::fromUtf8(text ? text : ""), QMessageBox::Ok,
+                    owner ? owner->GetWidget() : nullptr);
+    box.exec();
+    return IDOK;
+}
+
+void showWaitCursor(bool begin)
+{
+    if (begin)
+        QApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+    else
+        QApplication::restoreOverrideCursor();
+}
+
+// The executable's path with the extension "HLP" in place of its own.
+char* helpFilePath()
+{
+    QString path = QCoreApplication::applicationFilePath();
+    const qsizetype slash = path.lastIndexOf('/');
+    const qsizetype dot = path.lastIndexOf('.');
+    if (dot > slash)
+        path.truncate(dot);
+    path += QStringLiteral(".HLP");
+    return strdup(path.toUtf8().constData());
+}
+
+} // namespace
+
+int AfxWinMain(int argc, char** argv)
+{
+    QApplication qapp(argc, argv);
+    CWinApp* app = AfxGetApp();
+    if (!app)
+        return 1;
+    SetMessageBoxHandler(showMessageBox);
+    SetWaitCursorHandler(showWaitCursor);
+    const QStringList args = QCoreApplication::arguments();
+    app->m_arguments.clear();
+    for (qsizetype i = 1; i < args.size(); ++i)
+        app->m_arguments.emplace_back(args[i].toStdString());
+    std::free(const_cast<char*>(app->m_pszHelpFilePath));
+    app->m_pszHelpFilePath = helpFilePath();
+
+    int code = 0;
+    if (!app->InitInstance()) {
+        if (app->m_pMainWnd)
+            app->m_pMainWnd->DestroyWindow();
+        code = app->ExitInstance();
+    } else {
+        code = app->Run();
+    }
+    // Windows and documents go while the widgets application still exists.
+    app->CloseAllDocuments();
+    SetMessageBoxHandler({});
+    SetWaitCursorHandler({});
+    return code;
+}
