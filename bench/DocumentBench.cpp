@@ -1,7 +1,8 @@
 // Interactive paths of the document on a pair of 12-megapixel photos:
 // - opening both images: decode, prepare (working image, planes), keypoints, quiet rows;
 // - one contrast change of one channel: the adjustments and histograms of one image, as the
-//   composite view runs them for an adjustment code.
+//   composite view runs them for an adjustment code; once more with the image library's passes
+//   on one thread.
 // Usage: DocumentBench [benchmark options] [left.jpg right.jpg]
 // Without paths, a synthetic photo-like pair of 4000 x 3000 is written as JPEG to a temp folder.
 #include <benchmark/benchmark.h>
@@ -120,6 +121,16 @@ void ContrastChange(benchmark::State& state)
     }
 }
 
+// The same step with the image library's passes on the calling thread alone, as on a machine
+// with one core.
+void ContrastChangeOneThread(benchmark::State& state)
+{
+    const int threads = cv::getNumThreads();
+    cv::setNumThreads(1);
+    ContrastChange(state);
+    cv::setNumThreads(threads);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -144,6 +155,9 @@ int main(int argc, char** argv)
         ->Iterations(3);
     benchmark::RegisterBenchmark("Keypoints", Keypoints)->Unit(benchmark::kMillisecond)->Iterations(3);
     benchmark::RegisterBenchmark("ContrastChange", ContrastChange)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+    benchmark::RegisterBenchmark("ContrastChangeOneThread", ContrastChangeOneThread)
+        ->Unit(benchmark::kMillisecond)
+        ->MinTime(2.0);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;

@@ -1,11 +1,14 @@
 #include "toolkit/CImageFunc.h"
 
+#include <emmintrin.h>
+
 #include <algorithm>
 #include <climits>
 #include <cstring>
 #include <new>
 #include <vector>
 
+#include "platform/ipl/IplViews.h"
 #include "platform/win/LocalMemory.h"
 #include "toolkit/LineDrawing.h"
 
@@ -75,6 +78,146 @@ void ApplyTable(IplImage* src, IplImage* dst, const std::vector<int>& values)
 int LowByteOfTruncated(double x)
 {
     return static_cast<int>(static_cast<long long>(x) & 0xFF);
+}
+
+// The luminance of one pixel: (G * 0.587 + R * 0.299) + B * 0.114 in double precision, in that
+// order, truncated toward zero.
+BYTE Luminance(BYTE blue, BYTE green, BYTE red)
+{
+    const double b = blue;
+    const double g = green;
+    const double r = red;
+    return static_cast<BYTE>(static_cast<int>((g * 0.587 + r * 0.299) + b * 0.114));
+}
+
+// The luminance of four 4-byte pixels as four ints. The same double products and sums as
+// Luminance, two pixels to a register, and the same truncation.
+__m128i LuminanceOfFour(const BYTE* pixels)
+{
+    const __m128i lowByte = _mm_set1_epi32(0xFF);
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pixels));
+    const __m128i b = _mm_and_si128(v, lowByte);
+    const __m128i g = _mm_and_si128(_mm_srli_epi32(v, 8), lowByte);
+    const __m128i r = _mm_and_si128(_mm_srli_epi32(v, 16), lowByte);
+    // Lanes 0 and 1 of b, g, r.
+    const auto two = [](__m128i b, __m128i g, __m128i r) {
+        const __m128d sum = _mm_add_pd(_mm_add_pd(_mm_mul_pd(_mm_cvtepi32_pd(g), _mm_set1_pd(0.587)),
+                                                  _mm_mul_pd(_mm_cvtepi32_pd(r), _mm_set1_pd(0.299))),
+                                       _mm_mul_pd(_mm_cvtepi32_pd(b), _mm_set1_pd(0.114)));
+        return _mm_cvttpd_epi32(sum);
+    };
+    const __m128i low = two(b, g, r);
+    const __m128i high = two(_mm_srli_si128(b, 8), _mm_srli_si128(g, 8), _mm_srli_si128(r, 8));
+    return _mm_unpacklo_epi64(low, high);
+}
+
+// One row of the luminance: width pixels from src into byte 0 of gray's pixels (pixel sizes in
+// bytes: srcStep, grayStep).
+void LuminanceRow(const BYTE* src, int srcStep, BYTE* gray, int grayStep, int width)
+{
+    int x = 0;
+    if (srcStep == 4 && grayStep == 1) {
+        // Every luminance lies in 0..255, so the saturating packs keep it as it is.
+        for (; x + 16 <= width; x += 16) {
+            const BYTE* p = src + 4 * x;
+            const __m128i first = _mm_packs_epi32(LuminanceOfFour(p), LuminanceOfFour(p + 16));
+            const __m128i second = _mm_packs_epi32(LuminanceOfFour(p + 32), LuminanceOfFour(p + 48));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(gray + x), _mm_packus_epi16(first, second));
+        }
+    }
+    for (; x < width; ++x) {
+        const BYTE* p = src + static_cast<long long>(x) * srcStep;
+        gray[static_cast<long long>(x) * grayStep] = Luminance(p[0], p[1], p[2]);
+    }
+}
+
+// Where one row of the three planes and of the interleaved image starts, and the size of a pixel
+// of each in bytes.
+struct PlaneRows {
+    BYTE* r;
+    BYTE* g;
+    BYTE* b;
+    BYTE* pixels;
+};
+struct PlaneSteps {
+    int r, g, b, pixels;
+
+    // One-byte planes beside 4-byte pixels: the layout of the fast paths.
+    bool AreRgba() const { return r == 1 && g == 1 && b == 1 && pixels == 4; }
+};
+
+PlaneRows RowsAt(IplImage* r, IplImage* g, IplImage* b, IplImage* image, int x, int y)
+{
+    return {PixelAt(r, x, y), PixelAt(g, x, y), PixelAt(b, x, y), PixelAt(image, x, y)};
+}
+
+// Byte `Shift / 8` of sixteen 4-byte pixels as sixteen bytes.
+template <int Shift>
+__m128i ByteOfSixteen(const BYTE* pixels)
+{
+    const __m128i lowByte = _mm_set1_epi32(0xFF);
+    const auto four = [&](int at) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pixels + at));
+        return _mm_and_si128(_mm_srli_epi32(v, Shift), lowByte);
+    };
+    return _mm_packus_epi16(_mm_packs_epi32(four(0), four(16)), _mm_packs_epi32(four(32), four(48)));
+}
+
+// One row of a split: bytes 2, 1, 0 of width pixels into byte 0 of the planes r, g, b.
+void SplitRow(const PlaneRows& row, const PlaneSteps& step, int width)
+{
+    int x = 0;
+    if (step.AreRgba()) {
+        for (; x + 16 <= width; x += 16) {
+            const BYTE* p = row.pixels + 4 * x;
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(row.b + x), ByteOfSixteen<0>(p));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(row.g + x), ByteOfSixteen<8>(p));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(row.r + x), ByteOfSixteen<16>(p));
+        }
+    }
+    for (; x < width; ++x) {
+        const long long i = x;
+        const BYTE* p = row.pixels + i * step.pixels;
+        row.r[i * step.r] = p[2];
+        row.g[i * step.g] = p[1];
+        row.b[i * step.b] = p[0];
+    }
+}
+
+// One row of a merge: width pixels of byte 0 of the planes b, g, r into bytes 0, 1, 2 of the
+// pixels; any further byte of a pixel keeps its value.
+void MergeRow(const PlaneRows& row, const PlaneSteps& step, int width)
+{
+    int x = 0;
+    if (step.AreRgba()) {
+        const __m128i zero = _mm_setzero_si128();
+        const __m128i alpha = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+        const auto store = [&](BYTE* p, __m128i bgr) {
+            const __m128i old = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(p), _mm_or_si128(_mm_and_si128(old, alpha), bgr));
+        };
+        for (; x + 16 <= width; x += 16) {
+            const __m128i bs = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row.b + x));
+            const __m128i gs = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row.g + x));
+            const __m128i rs = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row.r + x));
+            const __m128i bgLow = _mm_unpacklo_epi8(bs, gs);
+            const __m128i bgHigh = _mm_unpackhi_epi8(bs, gs);
+            const __m128i rLow = _mm_unpacklo_epi8(rs, zero);
+            const __m128i rHigh = _mm_unpackhi_epi8(rs, zero);
+            BYTE* p = row.pixels + 4 * x;
+            store(p, _mm_unpacklo_epi16(bgLow, rLow));
+            store(p + 16, _mm_unpackhi_epi16(bgLow, rLow));
+            store(p + 32, _mm_unpacklo_epi16(bgHigh, rHigh));
+            store(p + 48, _mm_unpackhi_epi16(bgHigh, rHigh));
+        }
+    }
+    for (; x < width; ++x) {
+        const long long i = x;
+        BYTE* p = row.pixels + i * step.pixels;
+        p[0] = row.b[i * step.b];
+        p[1] = row.g[i * step.g];
+        p[2] = row.r[i * step.r];
+    }
 }
 
 }  // namespace
@@ -185,14 +328,12 @@ void CImageFunc::SplitPlanes(IplImage* src, IplImage* r, IplImage* g, IplImage* 
     }
     const int height = std::min({src->height, r->height, g->height, b->height});
     const int width = std::min({src->width, r->width, g->width, b->width});
-    for (int y = 0; y < height; ++y) {
-        for (int x = 0; x < width; ++x) {
-            const BYTE* p = PixelAt(src, x, y);
-            *PixelAt(r, x, y) = p[2];
-            *PixelAt(g, x, y) = p[1];
-            *PixelAt(b, x, y) = p[0];
+    const PlaneSteps steps{r->nChannels, g->nChannels, b->nChannels, src->nChannels};
+    ipl_detail::ForEachRowBand(height, width, [&](int first, int end) {
+        for (int y = first; y < end; ++y) {
+            SplitRow(RowsAt(r, g, b, src, 0, y), steps, width);
         }
-    }
+    });
 }
 
 void CImageFunc::MergePlanes(IplImage* r, IplImage* g, IplImage* b, IplImage* dst)
@@ -216,14 +357,15 @@ void CImageFunc::MergePlanes(IplImage* r, IplImage* g, IplImage* b, IplImage* ds
     top = std::max(top, 0);
     right = std::min({right, dst->width, r->width, g->width, b->width});
     bottom = std::min({bottom, dst->height, r->height, g->height, b->height});
-    for (int y = top; y < bottom; ++y) {
-        for (int x = left; x < right; ++x) {
-            BYTE* p = PixelAt(dst, x, y);
-            p[0] = *PixelAt(b, x, y);
-            p[1] = *PixelAt(g, x, y);
-            p[2] = *PixelAt(r, x, y);
-        }
+    if (right <= left || bottom <= top) {
+        return;
     }
+    const PlaneSteps steps{r->nChannels, g->nChannels, b->nChannels, dst->nChannels};
+    ipl_detail::ForEachRowBand(bottom - top, right - left, [&](int first, int end) {
+        for (int y = top + first; y < top + end; ++y) {
+            MergeRow(RowsAt(r, g, b, dst, left, y), steps, right - left);
+        }
+    });
 }
 
 void CImageFunc::ConvertToGray(IplImage* src, IplImage* gray)
@@ -233,15 +375,11 @@ void CImageFunc::ConvertToGray(IplImage* src, IplImage* gray)
     }
     const int height = std::min(src->height, gray->height);
     const int width = std::min(src->width, gray->width);
-    for (int y = 0; y < height; ++y) {
-        for (int x = 0; x < width; ++x) {
-            const BYTE* p = PixelAt(src, x, y);
-            const double blue = p[0];
-            const double green = p[1];
-            const double red = p[2];
-            *PixelAt(gray, x, y) = static_cast<BYTE>(static_cast<int>((green * 0.587 + red * 0.299) + blue * 0.114));
+    ipl_detail::ForEachRowBand(height, width, [&](int first, int end) {
+        for (int y = first; y < end; ++y) {
+            LuminanceRow(PixelAt(src, 0, y), src->nChannels, PixelAt(gray, 0, y), gray->nChannels, width);
         }
-    }
+    });
 }
 
 void CImageFunc::ApplyBrightness(IplImage* src, IplImage* dst, int amount)

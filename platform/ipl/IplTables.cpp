@@ -4,6 +4,9 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
+#include <cstring>
+#include <mutex>
 
 using namespace ipl_detail;
 
@@ -56,6 +59,80 @@ std::array<int, 4> TableOfChannel(const IplImage* image)
     return index;
 }
 
+// True when the table of every channel maps each level to itself.
+bool IsIdentity(const cv::Mat& levels)
+{
+    const int cn = levels.channels();
+    const uchar* entry = levels.ptr();
+    for (int v = 0; v < 256; ++v) {
+        for (int c = 0; c < cn; ++c) {
+            if (entry[v * cn + c] != v) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+// Level counts of runs of samples. Four sub-counts take turns so that a run of equal levels does
+// not make every increment wait for the one before.
+struct LevelCounts {
+    std::uint32_t sub[4][256] = {};
+
+    // n samples from p on, stride bytes apart.
+    void Add(const uchar* p, int n, int stride)
+    {
+        int i = 0;
+        if (stride == 1) {
+            for (; i + 8 <= n; i += 8) {
+                std::uint64_t word = 0;
+                std::memcpy(&word, p + i, sizeof word);
+                ++sub[0][word & 0xFF];
+                ++sub[1][(word >> 8) & 0xFF];
+                ++sub[2][(word >> 16) & 0xFF];
+                ++sub[3][(word >> 24) & 0xFF];
+                ++sub[0][(word >> 32) & 0xFF];
+                ++sub[1][(word >> 40) & 0xFF];
+                ++sub[2][(word >> 48) & 0xFF];
+                ++sub[3][word >> 56];
+            }
+        } else {
+            for (; i + 4 <= n; i += 4) {
+                const uchar* q = p + static_cast<std::size_t>(i) * stride;
+                ++sub[0][q[0]];
+                ++sub[1][q[stride]];
+                ++sub[2][q[2 * stride]];
+                ++sub[3][q[3 * stride]];
+            }
+        }
+        for (; i < n; ++i) {
+            ++sub[0][p[static_cast<std::size_t>(i) * stride]];
+        }
+    }
+};
+
+// The number of samples of each level in channel c of the region. Bands of rows are counted in
+// parallel, each into its own counts, which are then added to the total one band at a time.
+std::array<long long, 256> CountChannel(const cv::Mat& region, int c)
+{
+    std::array<long long, 256> total{};
+    std::mutex totalLock;
+    const int cn = region.channels();
+    ForEachRowBand(region.rows, region.cols, [&](int y0, int y1) {
+        // A sub-count never reaches 2^32: an image's byte size fits an int.
+        LevelCounts counts;
+        for (int y = y0; y < y1; ++y) {
+            counts.Add(region.ptr(y) + c, region.cols, cn);
+        }
+        const std::lock_guard<std::mutex> hold(totalLock);
+        for (int v = 0; v < 256; ++v) {
+            total[static_cast<size_t>(v)] += static_cast<long long>(counts.sub[0][v]) + counts.sub[1][v] +
+                                             counts.sub[2][v] + counts.sub[3][v];
+        }
+    });
+    return total;
+}
+
 }  // namespace
 
 void iplContrastStretch(IplImage* src, IplImage* dst, IplLUT** lut)
@@ -73,6 +150,17 @@ void iplContrastStretch(IplImage* src, IplImage* dst, IplLUT** lut)
         for (int v = 0; v < 256; ++v) {
             levels.ptr()[v * cn + c] = table[static_cast<size_t>(v)];
         }
+    }
+    const bool sameBytes = pair.src.data == pair.dst.data && pair.src.step == pair.dst.step;
+    if (IsIdentity(levels)) {
+        // Every level maps to itself: the region is copied (nothing to do when it is its own copy).
+        if (!sameBytes) {
+            const cv::Mat from = Overlaps(pair.src, pair.dst) ? pair.src.clone() : pair.src;
+            ForEachRowBand(from.rows, from.cols * cn, [&](int y0, int y1) {
+                from.rowRange(y0, y1).copyTo(pair.dst.rowRange(y0, y1));
+            });
+        }
+        return;
     }
     const cv::Mat from = Overlaps(pair.src, pair.dst) && pair.src.data != pair.dst.data ? pair.src.clone() : pair.src;
     cv::LUT(from, levels, pair.dst);
@@ -92,13 +180,7 @@ void iplComputeHisto(IplImage* src, IplLUT** lut)
         if (!IsUsable(table)) {
             continue;
         }
-        std::array<long long, 256> count{};
-        for (int y = 0; y < region.rows; ++y) {
-            const uchar* row = region.ptr(y);
-            for (int x = 0; x < region.cols; ++x) {
-                ++count[row[x * cn + c]];
-            }
-        }
+        const std::array<long long, 256> count = CountChannel(region, c);
         // Bin k counts the levels from key[k] up to, not including, key[k+1].
         for (int k = 0; k + 1 < table->num; ++k) {
             long long sum = 0;

@@ -79,6 +79,28 @@ bool Overlaps(const cv::Mat& a, const cv::Mat& b)
     return a.ptr() < bEnd && b.ptr() < aEnd;
 }
 
+void ForEachRowBand(int rows, int cols, const std::function<void(int, int)>& body)
+{
+    if (rows <= 0 || cols <= 0) {
+        return;
+    }
+    // About a quarter of a million samples a band: large enough that starting it costs little,
+    // small enough that a 12-megapixel plane gives every thread several bands.
+    constexpr long long kSamplesPerBand = 1 << 18;
+    const long long samples = static_cast<long long>(rows) * cols;
+    const long long bands = std::clamp((samples + kSamplesPerBand - 1) / kSamplesPerBand, 1LL,
+                                       static_cast<long long>(rows));
+    if (bands == 1) {
+        body(0, rows);
+        return;
+    }
+    cv::parallel_for_(cv::Range(0, static_cast<int>(bands)), [&](const cv::Range& range) {
+        const int y0 = static_cast<int>(rows * static_cast<long long>(range.start) / bands);
+        const int y1 = static_cast<int>(rows * static_cast<long long>(range.end) / bands);
+        body(y0, y1);
+    });
+}
+
 int AlphaIndex(const IplImage* image)
 {
     if (image == nullptr || image->alphaChannel < 1 || image->alphaChannel > image->nChannels) {

@@ -6,6 +6,8 @@
 
 #include <opencv2/core.hpp>
 
+#include <functional>
+
 namespace ipl_detail {
 
 // True when the image has pixels in a layout these operations handle (8-bit, 1 to 4 channels).
@@ -35,5 +37,10 @@ bool Overlaps(const cv::Mat& a, const cv::Mat& b);
 
 // Index of the image's alpha channel, or -1 when it has none.
 int AlphaIndex(const IplImage* image);
+
+// Runs body(firstRow, endRow) over bands that together cover rows 0 to rows - 1 once, on the
+// image library's worker threads when the rows hold enough samples (cols per row) to be worth
+// sharing out. Bands may run in any order and at the same time.
+void ForEachRowBand(int rows, int cols, const std::function<void(int, int)>& body);
 
 }  // namespace ipl_detail

@@ -447,3 +447,103 @@ TEST(CImageFunc, SplitsAndMergesPlanes)
     EXPECT_EQ(*At(dst.image, 0, 0), 255);
     dst.image->roi = nullptr;
 }
+
+TEST(CImageFunc, GrayOfEveryColourIsTheFormula)
+{
+    // All 2^24 colours, in rows whose width is no multiple of 16 so that every row also ends in
+    // pixels outside the wide steps; alpha varies and must not matter.
+    constexpr int kColours = 1 << 24;
+    constexpr int kWidth = 4093;
+    constexpr int kHeight = (kColours + kWidth - 1) / kWidth;
+    CImageFunc func;
+    ImageGuard src{func};
+    ImageGuard gray{func};
+    func.CreateRgbaImage(&src.image, kWidth, kHeight);
+    func.CreateGrayImage(&gray.image, kWidth, kHeight);
+    const auto colourAt = [](int x, int y) { return (y * kWidth + x) % kColours; };
+    for (int y = 0; y < kHeight; ++y) {
+        for (int x = 0; x < kWidth; ++x) {
+            const int c = colourAt(x, y);
+            BYTE* p = At(src.image, x, y);
+            p[0] = static_cast<BYTE>(c);
+            p[1] = static_cast<BYTE>(c >> 8);
+            p[2] = static_cast<BYTE>(c >> 16);
+            p[3] = static_cast<BYTE>(x * 7 + y);
+        }
+    }
+    func.ConvertToGray(src.image, gray.image);
+    int wrong = 0;
+    for (int y = 0; y < kHeight; ++y) {
+        for (int x = 0; x < kWidth; ++x) {
+            const int c = colourAt(x, y);
+            const double blue = c & 0xFF;
+            const double green = (c >> 8) & 0xFF;
+            const double red = c >> 16;
+            const int expected = static_cast<int>((green * 0.587 + red * 0.299) + blue * 0.114);
+            if (*At(gray.image, x, y) != expected && wrong++ < 5) {
+                ADD_FAILURE() << "colour 0x" << std::hex << c << std::dec << ": " << int{*At(gray.image, x, y)}
+                              << " instead of " << expected;
+            }
+        }
+    }
+    EXPECT_EQ(wrong, 0);
+}
+
+TEST(CImageFunc, SplitAndMergeOfWidePicturesMatchThePlainRule)
+{
+    // Widths around the 16-pixel steps, regions at odd places and beyond the right edge.
+    struct Case {
+        int width, height;
+        bool region;
+        int x, y, w, h;
+    };
+    const Case cases[] = {
+        {1, 2, false, 0, 0, 0, 0},     {15, 3, false, 0, 0, 0, 0},  {16, 2, false, 0, 0, 0, 0},
+        {17, 2, false, 0, 0, 0, 0},    {100, 4, true, 3, 1, 33, 2}, {100, 5, true, 20, 2, 200, 9},
+        {600, 700, false, 0, 0, 0, 0},  // shared out in bands of rows
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.width << "x" << c.height);
+        CImageFunc func;
+        ImageGuard src{func};
+        ImageGuard dst{func};
+        ImageGuard planes[3] = {{func}, {func}, {func}};
+        func.CreateRgbaImage(&src.image, c.width, c.height);
+        func.CreateRgbaImage(&dst.image, c.width, c.height);
+        for (ImageGuard& plane : planes) {
+            func.CreateGrayImage(&plane.image, c.width, c.height);
+        }
+        const auto level = [](int x, int y, int i) { return static_cast<BYTE>(x * 31 + y * 17 + i * 89); };
+        for (int y = 0; y < c.height; ++y) {
+            for (int x = 0; x < c.width; ++x) {
+                for (int i = 0; i < 4; ++i) {
+                    At(src.image, x, y)[i] = level(x, y, i);
+                }
+                At(dst.image, x, y)[3] = level(x, y, 7);
+            }
+        }
+        func.SplitPlanes(src.image, planes[0].image, planes[1].image, planes[2].image);
+        for (int y = 0; y < c.height; ++y) {
+            for (int x = 0; x < c.width; ++x) {
+                for (int i = 0; i < 3; ++i) {
+                    ASSERT_EQ(*At(planes[i].image, x, y), level(x, y, 2 - i)) << x << "," << y << " plane " << i;
+                }
+            }
+        }
+
+        std::unique_ptr<IplROI, void (*)(IplROI*)> roi(iplCreateROI(0, c.x, c.y, c.w, c.h), iplDeleteROI);
+        planes[0].image->roi = c.region ? roi.get() : nullptr;
+        func.MergePlanes(planes[0].image, planes[1].image, planes[2].image, dst.image);
+        planes[0].image->roi = nullptr;
+        for (int y = 0; y < c.height; ++y) {
+            for (int x = 0; x < c.width; ++x) {
+                const bool inside = !c.region || (x >= c.x && x < c.x + c.w && y >= c.y && y < c.y + c.h);
+                const BYTE* p = At(dst.image, x, y);
+                for (int i = 0; i < 3; ++i) {
+                    ASSERT_EQ(p[i], inside ? level(x, y, i) : 255) << x << "," << y << " byte " << i;
+                }
+                ASSERT_EQ(p[3], level(x, y, 7)) << x << "," << y;
+            }
+        }
+    }
+}

@@ -91,3 +91,83 @@ TEST(IplComputeHisto, CountsRegionPixelsPerBin)
     EXPECT_EQ(halves.values, (std::vector<int>{1, 3}));
     plane->roi = nullptr;
 }
+
+TEST(IplContrastStretch, IdentityAndOtherTablesAgreeOnRegionsAndOverlaps)
+{
+    Table same = PerLevel([](int v) { return v; });
+    Table invert = PerLevel([](int v) { return 255 - v; });
+    struct Case {
+        Table* table;
+        Rows betweenImages;  // src region (1, 0, 2x2) into dst region (0, 1, 3x2)
+        Rows overlapping;    // the row's first four levels onto the four from its second on
+    };
+    const Case cases[] = {
+        {&same, {{7, 7, 7}, {2, 3, 7}, {12, 13, 7}}, {{1, 1, 2, 3, 4}}},
+        {&invert, {{7, 7, 7}, {253, 252, 7}, {243, 242, 7}}, {{1, 254, 253, 252, 251}}},
+    };
+    for (const Case& c : cases) {
+        ImagePtr src = GrayFrom({{1, 2, 3}, {11, 12, 13}});
+        ImagePtr dst = MakeImage(1, 3, 3, 7);
+        IplROI fromRoi{0, 1, 0, 2, 2};
+        IplROI toRoi{0, 0, 1, 3, 2};
+        src->roi = &fromRoi;
+        dst->roi = &toRoi;
+        iplContrastStretch(src.get(), dst.get(), c.table->list);
+        dst->roi = nullptr;
+        EXPECT_EQ(RowsOf(dst.get()), c.betweenImages);
+
+        // Two records over the same bytes: the levels are read as they were before the call.
+        ImagePtr row = GrayFrom({{1, 2, 3, 4, 5}});
+        IplImage shifted = *row;
+        IplROI first{0, 0, 0, 4, 1};
+        IplROI second{0, 1, 0, 4, 1};
+        row->roi = &first;
+        shifted.roi = &second;
+        iplContrastStretch(row.get(), &shifted, c.table->list);
+        row->roi = nullptr;
+        EXPECT_EQ(RowsOf(row.get()), c.overlapping);
+    }
+}
+
+TEST(IplComputeHisto, LargeRegionsAndInterleavedChannelsCountEverySample)
+{
+    // Several hundred thousand samples, so the rows are counted in several bands, and the
+    // channels of an RGBA image, counted one table per colour channel.
+    const int width = 1003, height = 700;
+    const IplROI roi{0, 5, 3, 990, 690};
+    const auto level = [](int x, int y, int c) { return (x * x + 3 * y + 50 * c) % 256 < 20 ? 9 : (x ^ y) * (c + 1); };
+    for (int channels : {1, 4}) {
+        SCOPED_TRACE(channels);
+        ImagePtr image = MakeImage(channels, width, height, 0);
+        for (int y = 0; y < height; ++y) {
+            for (int x = 0; x < width; ++x) {
+                for (int c = 0; c < channels; ++c) {
+                    *At(image.get(), x, y, c) = static_cast<unsigned char>(level(x, y, c));
+                }
+            }
+        }
+        const int colours = channels == 1 ? 1 : 3;
+        std::vector<Table> tables;
+        tables.reserve(3);
+        std::vector<IplLUT*> list;
+        for (int c = 0; c < colours; ++c) {
+            tables.push_back(PerLevel([](int) { return -1; }));
+        }
+        for (Table& t : tables) {
+            list.push_back(&t.lut);
+        }
+        IplROI region = roi;
+        image->roi = &region;
+        iplComputeHisto(image.get(), list.data());
+        image->roi = nullptr;
+        for (int c = 0; c < colours; ++c) {
+            std::vector<int> expected(256, 0);
+            for (int y = roi.yOffset; y < roi.yOffset + roi.height; ++y) {
+                for (int x = roi.xOffset; x < roi.xOffset + roi.width; ++x) {
+                    ++expected[static_cast<size_t>(level(x, y, c) & 0xFF)];
+                }
+            }
+            EXPECT_EQ(tables[static_cast<size_t>(c)].values, expected) << "channel " << c;
+        }
+    }
+}
