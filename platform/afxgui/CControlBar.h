@@ -38,9 +38,13 @@ public:
     DWORD GetBarStyle() const { return m_dwStyle; }
     // Replaces the whole bar style.
     virtual void SetBarStyle(DWORD dwStyle);
-    void EnableDocking(DWORD dwDockStyle) { m_dwDockStyle = dwDockStyle; }
+    // A bar that may dock on the sides given (CBRS_ALIGN_...) can be dragged off and floats in a
+    // small frame captioned with its window text.
+    void EnableDocking(DWORD dwDockStyle);
     DWORD GetDockStyle() const { return m_dwDockStyle; }
     CFrameWnd* GetDockingFrame() const { return m_pDockSite; }
+    // The side of the frame a bar of the style docks on.
+    static Qt::ToolBarArea DockAreaOf(DWORD dwStyle);
 
 protected:
     // Registers the bar with the frame that `parent` is or lies in.

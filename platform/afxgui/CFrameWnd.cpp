@@ -11,6 +11,7 @@
 #include <QMenuBar>
 #include <QPixmap>
 #include <QTimer>
+#include <QToolBar>
 
 #include "platform/afx/CDocument.h"
 #include "platform/afxgui/CCmdUI.h"
@@ -212,8 +213,8 @@ void CFrameWnd::ActivateFrame(int nCmdShow)
 
 void CFrameWnd::InitialUpdateFrame(CDocument* pDoc, BOOL bMakeVisible)
 {
-    if (!m_pActiveView)
-        SetActiveView(dynamic_cast<CView*>(GetDlgItem(AFX_IDW_PANE_FIRST)));
+    if (!m_pActiveView)   // the first pane's view, inside splitters too
+        SetActiveView(dynamic_cast<CView*>(GetDescendantWindow(AFX_IDW_PANE_FIRST)));
     if (bMakeVisible) {
         // Every view of the frame, in the document's order, then the frame is shown.
         if (pDoc) {
@@ -270,6 +271,24 @@ void CFrameWnd::SetMessageText(const char* text)
 void CFrameWnd::SetMessageText(UINT nID)
 {
     SetMessageText(nID == AFX_IDS_IDLEMESSAGE ? AfxLoadString(nID).c_str() : AfxCommandPrompt(nID).c_str());
+}
+
+void CFrameWnd::EnableDocking(DWORD dwDockStyle)
+{
+    m_dwDockStyle = dwDockStyle;
+    if (auto* window = qobject_cast<QMainWindow*>(GetWidget()))
+        window->setDockOptions(window->dockOptions() | QMainWindow::AllowNestedDocks);
+}
+
+void CFrameWnd::DockControlBar(CControlBar* pBar, UINT, const RECT*)
+{
+    auto* window = qobject_cast<QMainWindow*>(GetWidget());
+    auto* bar = pBar ? qobject_cast<QToolBar*>(pBar->GetWidget()) : nullptr;
+    if (!window || !bar)
+        return;
+    const bool hidden = bar->isHidden();
+    window->addToolBar(CControlBar::DockAreaOf(pBar->GetBarStyle()), bar);
+    bar->setHidden(hidden);
 }
 
 void CFrameWnd::AddControlBar(CControlBar* bar)

@@ -80,6 +80,11 @@ public:
     void SetMessageText(UINT nID);
     CStatusBar* GetMessageBar() const;
 
+    // Docking of bars: the frame accepts bars on the sides given; a docked bar goes to the side
+    // its alignment names.
+    void EnableDocking(DWORD dwDockStyle);
+    void DockControlBar(CControlBar* pBar, UINT nDockBarID = 0, const RECT* lpRect = nullptr);
+
     // Bars, kept by the bars themselves.
     void AddControlBar(CControlBar* bar);
     void RemoveControlBar(CControlBar* bar);
@@ -107,6 +112,7 @@ public:
 
     DWORD m_dwStyle = 0;   // the style PreCreateWindow settled
     BOOL m_bAutoMenuEnable = TRUE;
+    DWORD m_dwDockStyle = 0;
 
 protected:
     afx_msg void OnViewToolBar();

@@ -4,6 +4,7 @@
 
 #include "platform/afx/CDocument.h"
 #include "platform/afxgui/CCreateContext.h"
+#include "platform/afxgui/CFrameWnd.h"
 #include "platform/afxgui/CPaintDC.h"
 
 IMPLEMENT_DYNAMIC(CView, CWidgetWnd)
@@ -88,6 +89,21 @@ BOOL CView::OnCmdMsg(UINT nID, int nCode, void* pExtra)
     if (CWidgetWnd::OnCmdMsg(nID, nCode, pExtra))
         return TRUE;
     return m_pDocument ? AfxDispatchCmdMsg(m_pDocument, nID, nCode, pExtra) : FALSE;
+}
+
+CFrameWnd* CView::GetParentFrame() const
+{
+    for (CWidgetWnd* w = GetParent(); w; w = w->GetParent())
+        if (auto* frame = dynamic_cast<CFrameWnd*>(w))
+            return frame;
+    return nullptr;
+}
+
+int CView::OnMouseActivate(CWidgetWnd* pDesktopWnd, UINT nHitTest, UINT message)
+{
+    if (CFrameWnd* frame = GetParentFrame())
+        frame->SetActiveView(this);
+    return CWidgetWnd::OnMouseActivate(pDesktopWnd, nHitTest, message);
 }
 
 void CView::OnPaint()

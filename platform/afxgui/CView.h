@@ -6,6 +6,7 @@
 
 class CDC;
 class CDocument;
+class CFrameWnd;
 struct CCreateContext;
 
 // Pane and bar ids of frames.
@@ -39,6 +40,10 @@ public:
     // Own table, then the document's.
     BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra) override;
     afx_msg void OnPaint() override;
+    // A click makes the view its frame's active view.
+    afx_msg int OnMouseActivate(CWidgetWnd* pDesktopWnd, UINT nHitTest, UINT message) override;
+    // The frame the view lies in.
+    CFrameWnd* GetParentFrame() const;
 
 protected:
     // Makes the view's widget; the base makes a painting widget on a white background.

@@ -111,6 +111,7 @@ protected:
             return true;
         case QEvent::MouseButtonPress: {
             auto* e = static_cast<QMouseEvent*>(event);
+            m_wnd->OnMouseActivate(nullptr, 1, e->button() == Qt::RightButton ? WM_RBUTTONDOWN : WM_LBUTTONDOWN);
             if (e->button() == Qt::LeftButton)
                 m_wnd->OnLButtonDown(mouseFlags(e), clientPoint(e));
             else if (e->button() == Qt::RightButton)
@@ -147,12 +148,7 @@ CWidgetWnd::CWidgetWnd() = default;
 
 CWidgetWnd::~CWidgetWnd()
 {
-    if (QWidget* w = m_widget.data()) {
-        w->setProperty(kWndProperty, QVariant());
-        if (auto* painting = dynamic_cast<PaintingWidget*>(w))
-            painting->Detach();
-        delete w;
-    }
+    delete DetachWidget();
 }
 
 CWidgetWnd* CWidgetWnd::FromWidget(const QWidget* widget)
@@ -171,6 +167,60 @@ void CWidgetWnd::AttachWidget(QWidget* widget)
     widget->installEventFilter(filter);
 }
 
+QWidget* CWidgetWnd::DetachWidget()
+{
+    QWidget* w = m_widget.data();
+    if (!w)
+        return nullptr;
+    w->setProperty(kWndProperty, QVariant());
+    if (auto* painting = dynamic_cast<PaintingWidget*>(w))
+        painting->Detach();
+    const QList<QObject*> children = w->children();
+    for (QObject* child : children) {
+        if (auto* filter = dynamic_cast<EventFilter*>(child)) {
+            w->removeEventFilter(filter);
+            filter->deleteLater();   // it may be running the handler that detaches the widget
+        }
+    }
+    m_widget.clear();
+    return w;
+}
+
+void CWidgetWnd::NotifyParent(QWidget* control, int nCode)
+{
+    CWidgetWnd* wnd = FromWidget(control);
+    CWidgetWnd* parent = wnd ? wnd->GetParent() : nullptr;
+    if (parent)
+        parent->SendMessage(WM_COMMAND, MAKEWPARAM(wnd->GetDlgCtrlID(), static_cast<UINT>(nCode)),
+                            reinterpret_cast<LPARAM>(wnd));
+}
+
+BOOL CWidgetWnd::CreateControl(QWidget* widget, DWORD dwStyle, const RECT& rect, CWidgetWnd* parent, UINT nID)
+{
+    if (GetWidget() || !parent || !parent->GetWidget()) {
+        delete widget;
+        return FALSE;
+    }
+    widget->setParent(parent->GetWidget());
+    widget->setGeometry(rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top);
+    widget->setEnabled((dwStyle & WS_DISABLED) == 0);
+    widget->setFocusPolicy((dwStyle & WS_TABSTOP) ? Qt::StrongFocus : Qt::ClickFocus);
+    AttachWidget(widget);
+    SetDlgCtrlID(nID);
+    widget->setVisible((dwStyle & WS_VISIBLE) != 0);
+    return TRUE;
+}
+
+BOOL CWidgetWnd::SubclassDlgItem(UINT nID, CWidgetWnd* pParent)
+{
+    CWidgetWnd* control = pParent ? pParent->GetDlgItem(static_cast<int>(nID)) : nullptr;
+    if (!control || control == this || GetWidget())
+        return control == this ? TRUE : FALSE;
+    AttachWidget(control->DetachWidget());
+    SetDlgCtrlID(nID);
+    return TRUE;
+}
+
 QWidget* CWidgetWnd::NewPaintingWidget(QWidget* parent)
 {
     return new PaintingWidget(this, parent);
@@ -184,22 +234,37 @@ CWidgetWnd* CWidgetWnd::GetParent() const
     return nullptr;
 }
 
+namespace {
+
+// The first window with the id below root: root's own children first, then depth first.
+CWidgetWnd* findById(const QWidget* root, UINT id, bool deeperFirst)
+{
+    const QList<QWidget*> children = root->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+    for (QWidget* child : children) {
+        CWidgetWnd* wnd = CWidgetWnd::FromWidget(child);
+        if (wnd && wnd->GetDlgCtrlID() == id) {
+            if (deeperFirst)
+                if (CWidgetWnd* deeper = findById(child, id, true))
+                    return deeper;
+            return wnd;
+        }
+    }
+    for (QWidget* child : children)
+        if (CWidgetWnd* found = findById(child, id, deeperFirst))
+            return found;
+    return nullptr;
+}
+
+} // namespace
+
 CWidgetWnd* CWidgetWnd::GetDlgItem(int nID) const
 {
-    if (!m_widget)
-        return nullptr;
-    const QList<QWidget*> all = m_widget->findChildren<QWidget*>();
-    CWidgetWnd* deeper = nullptr;
-    for (QWidget* w : all) {
-        CWidgetWnd* wnd = FromWidget(w);
-        if (!wnd || wnd->m_nID != static_cast<UINT>(nID))
-            continue;
-        if (wnd->GetParent() == this)
-            return wnd;
-        if (!deeper)
-            deeper = wnd;
-    }
-    return deeper;
+    return m_widget ? findById(m_widget.data(), static_cast<UINT>(nID), false) : nullptr;
+}
+
+CWidgetWnd* CWidgetWnd::GetDescendantWindow(int nID) const
+{
+    return m_widget ? findById(m_widget.data(), static_cast<UINT>(nID), true) : nullptr;
 }
 
 BOOL CWidgetWnd::ShowWindow(int nCmdShow)
@@ -333,13 +398,7 @@ BOOL CWidgetWnd::DestroyWindow()
     OnDestroy();
     // The widget may be running the handler that destroys it: it goes once its events are done.
     w->hide();
-    w->setProperty(kWndProperty, QVariant());
-    if (auto* painting = dynamic_cast<PaintingWidget*>(w))
-        painting->Detach();
-    for (QObject* child : w->children())
-        if (auto* filter = dynamic_cast<EventFilter*>(child))
-            w->removeEventFilter(filter);
-    m_widget.clear();
+    DetachWidget();
     w->deleteLater();
     return TRUE;
 }
@@ -354,10 +413,12 @@ LRESULT CWidgetWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     return DefWindowProc(message, wParam, lParam);
 }
 
-LRESULT CWidgetWnd::DefWindowProc(UINT message, WPARAM, LPARAM)
+LRESULT CWidgetWnd::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
     if (message == WM_CLOSE)
         OnClose();
+    else if (message == WM_HSCROLL)
+        OnHScroll(LOWORD(wParam), HIWORD(wParam), reinterpret_cast<CScrollBar*>(lParam));
     return 0;
 }
 
@@ -394,6 +455,13 @@ void CWidgetWnd::OnLButtonDown(UINT, CPoint) {}
 void CWidgetWnd::OnLButtonUp(UINT, CPoint) {}
 void CWidgetWnd::OnRButtonDown(UINT, CPoint) {}
 void CWidgetWnd::OnMouseMove(UINT, CPoint) {}
+
+void CWidgetWnd::OnHScroll(UINT, UINT, CScrollBar*) {}
+
+int CWidgetWnd::OnMouseActivate(CWidgetWnd*, UINT, UINT)
+{
+    return 1;   // activate
+}
 
 BOOL CWidgetWnd::OnSetCursor(CWidgetWnd*, UINT, UINT)
 {

@@ -69,6 +69,8 @@ struct CREATESTRUCT {
 };
 using LPCREATESTRUCT = CREATESTRUCT*;
 
+class CScrollBar;
+
 class CWidgetWnd : public CWnd, public CCmdTarget {
     DECLARE_DYNAMIC(CWidgetWnd)
 public:
@@ -85,15 +87,19 @@ public:
     CWidgetWnd* GetParent() const;
     // The child window with the id: direct children first, then their descendants.
     CWidgetWnd* GetDlgItem(int nID) const;
+    // The same, except that a child with the id that holds a descendant with the same id gives
+    // way to it (a splitter and its first pane share the id of the frame's first pane).
+    CWidgetWnd* GetDescendantWindow(int nID) const;
 
     BOOL ShowWindow(int nCmdShow);
     void UpdateWindow();
     // Returns TRUE when the window was disabled before the call.
-    BOOL EnableWindow(BOOL bEnable = TRUE);
-    BOOL IsWindowEnabled() const;
+    virtual BOOL EnableWindow(BOOL bEnable = TRUE);
+    virtual BOOL IsWindowEnabled() const;
     BOOL IsWindowVisible() const;
-    void SetWindowText(const char* text);
-    CString GetWindowText() const;
+    // A top-level window's caption, a control's text.
+    virtual void SetWindowText(const char* text);
+    virtual CString GetWindowText() const;
     void GetClientRect(RECT* rect) const;
     void GetWindowRect(RECT* rect) const;
     void MoveWindow(int x, int y, int width, int height, BOOL bRepaint = TRUE);
@@ -105,6 +111,8 @@ public:
 
     // WM_DESTROY (OnDestroy) on the window, then the widget goes. FALSE without a widget.
     virtual BOOL DestroyWindow();
+    // Takes over the widget of pParent's control nID (whose object is left without one).
+    BOOL SubclassDlgItem(UINT nID, CWidgetWnd* pParent);
 
     // Messages: ON_MESSAGE entries, WM_COMMAND through OnCommand, the rest to DefWindowProc.
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
@@ -125,11 +133,24 @@ public:
     // Before each mouse move: the default puts back the widget's own cursor, so that a cursor
     // set with SetCursor lasts until the mouse moves again. TRUE when the handler set one.
     afx_msg virtual BOOL OnSetCursor(CWidgetWnd* pWnd, UINT nHitTest, UINT message);
+    // A mouse button is pressed on the window, before its button handler runs.
+    afx_msg virtual int OnMouseActivate(CWidgetWnd* pDesktopWnd, UINT nHitTest, UINT message);
+    // A horizontal slider of the window reports a scroll action (TB_ codes) and its position.
+    afx_msg virtual void OnHScroll(UINT nSBCode, UINT nPos, CScrollBar* pScrollBar);
 
 protected:
     // Makes `widget` this window's widget (owned) and delivers its events here.
     void AttachWidget(QWidget* widget);
+    // Gives up the widget without deleting it.
+    QWidget* DetachWidget();
     virtual LRESULT DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam);
+
+    // Sends a control's notification to the window holding it: WM_COMMAND with the control's id
+    // and nCode, the control as lParam. Nothing for a widget without its object.
+    static void NotifyParent(QWidget* control, int nCode);
+    // Gives the new widget of a control its place in `parent`, id, style (WS_VISIBLE, WS_DISABLED,
+    // WS_TABSTOP) and object.
+    BOOL CreateControl(QWidget* widget, DWORD dwStyle, const RECT& rect, CWidgetWnd* parent, UINT nID);
 
     // A widget for windows that draw themselves. It shows the window's surface, an image of its
     // client size that device contexts draw into; a paint event after Invalidate (or a resize,

@@ -1,0 +1,41 @@
+#include "platform/afxgui/CStatic.h"
+
+#include <QLabel>
+#include <QPixmap>
+
+IMPLEMENT_DYNAMIC(CStatic, CWidgetWnd)
+
+BEGIN_MESSAGE_MAP(CStatic, CWidgetWnd)
+END_MESSAGE_MAP()
+
+CStatic::CStatic() = default;
+CStatic::~CStatic() = default;
+
+BOOL CStatic::Create(const char* lpszText, DWORD dwStyle, const RECT& rect, CWidgetWnd* pParentWnd, UINT nID)
+{
+    auto* label = new QLabel(QString::fromUtf8(lpszText ? lpszText : ""));
+    label->setTextFormat(Qt::PlainText);
+    label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    return CreateControl(label, dwStyle, rect, pParentWnd, nID);
+}
+
+void CStatic::SetPicture(const QImage& image)
+{
+    auto* label = qobject_cast<QLabel*>(GetWidget());
+    if (!label || image.isNull())
+        return;
+    label->setPixmap(QPixmap::fromImage(image));
+    label->resize(image.size());
+}
+
+void CStatic::SetWindowText(const char* text)
+{
+    if (auto* label = qobject_cast<QLabel*>(GetWidget()))
+        label->setText(QString::fromUtf8(text ? text : ""));
+}
+
+CString CStatic::GetWindowText() const
+{
+    auto* label = qobject_cast<QLabel*>(GetWidget());
+    return label ? CString(label->text().toStdString()) : CString();
+}

@@ -1,0 +1,22 @@
+#pragma once
+// A static control: a text, or a picture (icon or bitmap) shown at its own size.
+#include <QImage>
+
+#include "platform/afxgui/CWidgetWnd.h"
+
+constexpr DWORD SS_ICON = 0x03;
+constexpr DWORD SS_BITMAP = 0x0E;
+
+class CStatic : public CWidgetWnd {
+    DECLARE_DYNAMIC(CStatic)
+public:
+    CStatic();
+    ~CStatic() override;
+
+    BOOL Create(const char* lpszText, DWORD dwStyle, const RECT& rect, CWidgetWnd* pParentWnd, UINT nID = 0xFFFF);
+    void SetPicture(const QImage& image);
+    void SetWindowText(const char* text) override;
+    CString GetWindowText() const override;
+
+    DECLARE_MESSAGE_MAP()
+};
