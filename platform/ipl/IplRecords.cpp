@@ -3,11 +3,110 @@
 #include "platform/ipl/IplViews.h"
 
 #include <algorithm>
+#include <atomic>
+#include <cerrno>
 #include <climits>
+#include <cstdint>
 #include <cstring>
 #include <new>
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 namespace {
+
+// Pixel buffers of this size or more are mapped straight from the system instead of taken from
+// the heap. Such a buffer is written right after it is made (filled, copied or decoded into), and
+// a fresh heap block takes its pages one 4 KB fault at a time as that first write reaches them:
+// for the dozen images of a 12-megapixel picture the faults cost more than all the work on the
+// pixels. A mapping of its own can be backed by large pages where the system offers them, and
+// have its pages put in place by the kernel ahead of the first write.
+constexpr long long kMappedBytes = 4LL << 20;
+constexpr uintptr_t kLargePage = 2u << 20;
+
+bool IsMapped(long long size)
+{
+    return size >= kMappedBytes;
+}
+
+uintptr_t RoundUp(uintptr_t value, uintptr_t unit)
+{
+    return (value + unit - 1) / unit * unit;
+}
+
+// A writable mapping of size bytes, every byte `value`, starting on a large-page boundary (so
+// that large pages can back all of it); null when the system has no memory for it.
+char* MapPixels(size_t size, int value)
+{
+    const uintptr_t page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
+    const uintptr_t length = RoundUp(size, page);
+    void* raw = mmap(nullptr, length + kLargePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (raw == MAP_FAILED) {
+        return nullptr;
+    }
+    // Keep the aligned part and give back what lies before and after it.
+    const uintptr_t rawStart = reinterpret_cast<uintptr_t>(raw);
+    const uintptr_t rawEnd = rawStart + length + kLargePage;
+    const uintptr_t start = RoundUp(rawStart, kLargePage);
+    if (start > rawStart) {
+        munmap(raw, start - rawStart);
+    }
+    if (rawEnd > start + length) {
+        munmap(reinterpret_cast<void*>(start + length), rawEnd - (start + length));
+    }
+    char* pixels = reinterpret_cast<char*>(start);
+    // A request the system may ignore (large pages switched off): 4 KB pages then back it.
+    madvise(pixels, length, MADV_HUGEPAGE);
+    // The kernel clears every page it puts in place, and that clearing is most of what a fresh
+    // image costs; it runs on the thread whose request brings the page in. So the pages are
+    // brought in, and filled, a run of large pages per band on the image library's threads. An
+    // older kernel without the populate request brings them in as the fill first writes them.
+    // Only a plain lack of memory is a failure.
+    const int runs = static_cast<int>((length + kLargePage - 1) / kLargePage);
+    std::atomic<bool> outOfMemory{false};
+    ipl_detail::ForEachRowBand(runs, static_cast<int>(kLargePage), [&](int first, int end) {
+        const uintptr_t from = static_cast<uintptr_t>(first) * kLargePage;
+        const uintptr_t to = std::min<uintptr_t>(static_cast<uintptr_t>(end) * kLargePage, length);
+        if (madvise(pixels + from, to - from, MADV_POPULATE_WRITE) != 0 && errno == ENOMEM) {
+            outOfMemory = true;
+            return;
+        }
+        // A fresh mapping reads as zero already.
+        if (value != 0 && from < size) {
+            std::memset(pixels + from, value, std::min<uintptr_t>(to, size) - from);
+        }
+    });
+    if (outOfMemory) {
+        munmap(pixels, length);
+        return nullptr;
+    }
+    return pixels;
+}
+
+// Pixels of size bytes, every byte `value`; null when there is no memory for them.
+char* AllocatePixels(long long size, int value)
+{
+    if (IsMapped(size)) {
+        return MapPixels(static_cast<size_t>(size), value);
+    }
+    char* pixels = new (std::nothrow) char[static_cast<size_t>(size)];
+    if (pixels != nullptr) {
+        std::memset(pixels, value, static_cast<size_t>(size));
+    }
+    return pixels;
+}
+
+void FreePixels(char* pixels, long long size)
+{
+    if (pixels == nullptr) {
+        return;
+    }
+    if (IsMapped(size)) {
+        munmap(pixels, static_cast<size_t>(size));
+    } else {
+        delete[] pixels;
+    }
+}
 
 void CopyCode(char (&field)[4], const char* text)
 {
@@ -74,13 +173,12 @@ void iplAllocateImage(IplImage* image, int doFill, int fillValue)
     if (size <= 0 || size > INT_MAX) {
         return;
     }
-    image->imageData = new (std::nothrow) char[static_cast<size_t>(size)];
+    // Without a fill the image starts black rather than undefined.
+    image->imageData = AllocatePixels(size, doFill ? (fillValue & 0xFF) : 0);
     if (image->imageData == nullptr) {
         return;
     }
     image->imageSize = static_cast<int>(size);
-    // Without a fill the image starts black rather than undefined.
-    std::memset(image->imageData, doFill ? (fillValue & 0xFF) : 0, static_cast<size_t>(size));
 }
 
 void iplSetBorderMode(IplImage* image, int mode, int sides, int constVal)
@@ -102,7 +200,8 @@ void iplDeallocateImage(IplImage* image)
     if (image == nullptr) {
         return;
     }
-    delete[] image->imageData;
+    // The size chooses how the pixels were allocated; only iplAllocateImage sets it.
+    FreePixels(image->imageData, image->imageSize);
     image->imageData = nullptr;
     image->imageSize = 0;
 }

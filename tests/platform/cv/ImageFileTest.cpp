@@ -5,6 +5,7 @@
 #include <opencv2/imgcodecs.hpp>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -165,6 +166,54 @@ TEST_F(ImageFile, OrientationTagIsNotApplied)
     EXPECT_EQ(loaded->width, 37);
     EXPECT_EQ(loaded->height, 23);
     EXPECT_LE(MaxDifference(loaded.get(), source.get()), 12);
+}
+
+// The record holds exactly what OpenCV's own reading of the file gives, padding bytes zero: for
+// every format, for a picture large enough to get pages of its own, and for JPEGs in several
+// forms, whole or not (a JPEG cut short has its missing rows made up by the decoder).
+TEST_F(ImageFile, RecordHoldsTheCodecsPixels)
+{
+    ImagePtr small = Pattern(3);
+    ImagePtr large = Pattern(3, 1201, 1203);
+    for (int y = 0; y < large->height; ++y) {
+        for (int x = 0; x < large->width; ++x) {
+            *At(large.get(), x, y, 0) = static_cast<unsigned char>((x * y) >> 4);
+        }
+    }
+    std::vector<fs::path> files;
+    for (const char* name : {"s.png", "s.bmp", "s.tif", "s.jpg", "l.png", "l.jpg"}) {
+        files.push_back(dir / name);
+        ASSERT_EQ(cvSaveImage(files.back().c_str(), name[0] == 's' ? small.get() : large.get()), 1);
+    }
+    // Progressive and with restart markers; cut short; with bytes after its end.
+    const cv::Mat bgr(large->height, large->width, CV_8UC3, large->imageData, large->widthStep);
+    files.push_back(dir / "progressive.jpg");
+    ASSERT_TRUE(cv::imwrite(files.back().string(), bgr, {cv::IMWRITE_JPEG_PROGRESSIVE, 1}));
+    files.push_back(dir / "restarts.jpg");
+    ASSERT_TRUE(cv::imwrite(files.back().string(), bgr, {cv::IMWRITE_JPEG_RST_INTERVAL, 3}));
+    const std::string jpeg = ReadBytes(dir / "l.jpg");
+    files.push_back(dir / "short.jpg");
+    WriteBytes(files.back(), jpeg.substr(0, jpeg.size() / 2));
+    files.push_back(dir / "trailing.jpg");
+    WriteBytes(files.back(), jpeg + "more");
+    for (const fs::path& path : files) {
+        SCOPED_TRACE(path.filename().string());
+        const cv::Mat expected = cv::imread(path.string(), cv::IMREAD_COLOR | cv::IMREAD_IGNORE_ORIENTATION);
+        ASSERT_FALSE(expected.empty());
+        LoadedPtr loaded = Load(path);
+        ASSERT_NE(loaded, nullptr);
+        ASSERT_EQ(loaded->width, expected.cols);
+        ASSERT_EQ(loaded->height, expected.rows);
+        ASSERT_EQ(loaded->widthStep, (expected.cols * 3 + 3) / 4 * 4);
+        const size_t rowBytes = static_cast<size_t>(expected.cols) * 3;
+        for (int y = 0; y < expected.rows; ++y) {
+            const char* row = loaded->imageData + static_cast<size_t>(y) * loaded->widthStep;
+            ASSERT_EQ(std::memcmp(row, expected.ptr(y), rowBytes), 0) << "row " << y;
+            for (size_t pad = rowBytes; pad < static_cast<size_t>(loaded->widthStep); ++pad) {
+                ASSERT_EQ(row[pad], 0) << "row " << y;
+            }
+        }
+    }
 }
 
 TEST_F(ImageFile, UndecodableFilesGiveNull)

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <string>
 
 TEST(IplRecords, CreationFillsEveryByteAndAlignsRows)
 {
@@ -23,6 +25,46 @@ TEST(IplRecords, CreationFillsEveryByteAndAlignsRows)
     EXPECT_EQ(std::memcmp(rgba->channelSeq, "BGRA", 4), 0);
     for (int side = 0; side < 4; ++side) {
         EXPECT_EQ(rgba->borderMode[side], IPL_BORDER_REPLICATE);
+    }
+}
+
+// Large pixel buffers are allocated apart from small ones (whole pages of their own, filled in
+// bands): the fill must still reach every byte, padding and the last partial page included.
+TEST(IplRecords, LargeImagesAreFilledToTheLastByteAndReallocated)
+{
+    struct Case {
+        int channels, width, height;
+    };
+    // Just below, at and just above 4 MB; a size that ends inside a page, with padded rows; an
+    // RGBA picture of several large pages.
+    const Case cases[] = {{1, 1024, 4095}, {1, 1024, 4096}, {1, 1028, 4096},
+                          {1, 1001, 4999}, {4, 1500, 1003}};
+    const auto countOf = [](const IplImage* image, unsigned char value) {
+        const auto* bytes = reinterpret_cast<const unsigned char*>(image->imageData);
+        return std::count(bytes, bytes + image->imageSize, value);
+    };
+    for (const Case c : cases) {
+        SCOPED_TRACE(std::to_string(c.channels) + "x" + std::to_string(c.width) + "x" + std::to_string(c.height));
+        ImagePtr image = MakeImage(c.channels, c.width, c.height, 255);
+        ASSERT_NE(image->imageData, nullptr);
+        EXPECT_EQ(image->imageSize, image->widthStep * c.height);
+        EXPECT_EQ(countOf(image.get(), 255), image->imageSize);
+        // Allocating again releases the pixels first; without a fill they are zero.
+        iplAllocateImage(image.get(), 0, 255);
+        ASSERT_NE(image->imageData, nullptr);
+        EXPECT_EQ(countOf(image.get(), 0), image->imageSize);
+        iplAllocateImage(image.get(), 1, 0x107);
+        EXPECT_EQ(countOf(image.get(), 7), image->imageSize);
+        // A clone holds the same bytes in pixels of its own.
+        image->imageData[image->imageSize - 1] = 9;
+        ImagePtr clone(iplCloneImage(image.get()));
+        ASSERT_NE(clone, nullptr);
+        EXPECT_EQ(std::memcmp(clone->imageData, image->imageData, static_cast<size_t>(image->imageSize)), 0);
+        clone->imageData[0] = 1;
+        EXPECT_EQ(image->imageData[0], 7);
+        iplDeallocateImage(image.get());
+        EXPECT_EQ(image->imageData, nullptr);
+        EXPECT_EQ(image->imageSize, 0);
     }
 }
 
