@@ -9,10 +9,26 @@
 #include <QWidget>
 
 #include "platform/afxgui/CCmdUI.h"
+#include "platform/afxgui/CDataExchange.h"
 
 namespace {
 
 const char kWndProperty[] = "afxWnd";
+
+// The window of the mouse event being handled; handlers run on the user-interface thread.
+CWidgetWnd* g_mouseWindow = nullptr;
+
+// Marks the window of a mouse event for the time its handlers run.
+class MouseScope {
+public:
+    explicit MouseScope(CWidgetWnd* wnd) : m_previous(g_mouseWindow) { g_mouseWindow = wnd; }
+    ~MouseScope() { g_mouseWindow = m_previous; }
+    MouseScope(const MouseScope&) = delete;
+    MouseScope& operator=(const MouseScope&) = delete;
+
+private:
+    CWidgetWnd* m_previous;
+};
 
 UINT mouseFlags(const QMouseEvent* e)
 {
@@ -110,6 +126,7 @@ protected:
             m_wnd->OnClose();
             return true;
         case QEvent::MouseButtonPress: {
+            const MouseScope scope(m_wnd);
             auto* e = static_cast<QMouseEvent*>(event);
             m_wnd->OnMouseActivate(nullptr, 1, e->button() == Qt::RightButton ? WM_RBUTTONDOWN : WM_LBUTTONDOWN);
             if (e->button() == Qt::LeftButton)
@@ -119,12 +136,14 @@ protected:
             return false;
         }
         case QEvent::MouseButtonRelease: {
+            const MouseScope scope(m_wnd);
             auto* e = static_cast<QMouseEvent*>(event);
             if (e->button() == Qt::LeftButton)
                 m_wnd->OnLButtonUp(mouseFlags(e), clientPoint(e));
             return false;
         }
         case QEvent::MouseMove: {
+            const MouseScope scope(m_wnd);
             auto* e = static_cast<QMouseEvent*>(event);
             m_wnd->OnSetCursor(m_wnd, 1, WM_MOUSEMOVE);
             m_wnd->OnMouseMove(mouseFlags(e), clientPoint(e));
@@ -422,8 +441,27 @@ LRESULT CWidgetWnd::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     return 0;
 }
 
+void CWidgetWnd::DoDataExchange(CDataExchange*) {}
+
+BOOL CWidgetWnd::UpdateData(BOOL bSaveAndValidate)
+{
+    CDataExchange dx(this, bSaveAndValidate);
+    const bool wasLocked = m_bLockNotify;
+    m_bLockNotify = true;
+    BOOL ok = TRUE;
+    try {
+        DoDataExchange(&dx);
+    } catch (const CUserException&) {
+        ok = FALSE;
+    }
+    m_bLockNotify = wasLocked;
+    return ok;
+}
+
 BOOL CWidgetWnd::OnCommand(WPARAM wParam, LPARAM lParam)
 {
+    if (lParam != 0 && m_bLockNotify)
+        return TRUE;   // a control's notification during a data exchange
     const UINT nID = LOWORD(wParam);
     const int nCode = static_cast<int>(HIWORD(wParam));
     if (lParam == 0 && nCode == CN_COMMAND) {
@@ -468,4 +506,9 @@ BOOL CWidgetWnd::OnSetCursor(CWidgetWnd*, UINT, UINT)
     if (m_widget)
         m_widget->unsetCursor();
     return FALSE;
+}
+
+CWidgetWnd* AfxGetMouseWindow()
+{
+    return g_mouseWindow;
 }

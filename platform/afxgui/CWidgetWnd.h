@@ -70,6 +70,7 @@ struct CREATESTRUCT {
 using LPCREATESTRUCT = CREATESTRUCT*;
 
 class CScrollBar;
+class CDataExchange;
 
 class CWidgetWnd : public CWnd, public CCmdTarget {
     DECLARE_DYNAMIC(CWidgetWnd)
@@ -100,7 +101,7 @@ public:
     // A top-level window's caption, a control's text.
     virtual void SetWindowText(const char* text);
     virtual CString GetWindowText() const;
-    void GetClientRect(RECT* rect) const;
+    virtual void GetClientRect(RECT* rect) const;
     void GetWindowRect(RECT* rect) const;
     void MoveWindow(int x, int y, int width, int height, BOOL bRepaint = TRUE);
     // Marks the window for painting: its next paint runs OnPaint (after filling the surface with
@@ -108,6 +109,13 @@ public:
     void Invalidate(BOOL bErase = TRUE);
     // Gives the window the keyboard focus; returns the window that had it (null if none known).
     CWidgetWnd* SetFocus();
+
+    // Data exchange between the window's controls and its fields: to the fields (and checked)
+    // with TRUE, to the controls with FALSE. FALSE when a field failed (after its message, with
+    // the focus on its control); the fields after it keep their values. Notifications of the
+    // controls that arise meanwhile are dropped.
+    BOOL UpdateData(BOOL bSaveAndValidate = TRUE);
+    virtual void DoDataExchange(CDataExchange* pDX);
 
     // WM_DESTROY (OnDestroy) on the window, then the widget goes. FALSE without a widget.
     virtual BOOL DestroyWindow();
@@ -167,9 +175,14 @@ public:
 private:
     class EventFilter;
     friend class EventFilter;
+    friend CWidgetWnd* AfxGetMouseWindow();
 
     QPointer<QWidget> m_widget;
     UINT m_nID = 0;
+    bool m_bLockNotify = false;   // a data exchange runs
 
     DECLARE_MESSAGE_MAP()
 };
+
+// The window whose mouse event is being handled (null outside such a handler).
+CWidgetWnd* AfxGetMouseWindow();

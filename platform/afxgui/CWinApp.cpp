@@ -11,6 +11,7 @@
 #include "platform/afxgui/CCommandLineInfo.h"
 #include "platform/afxgui/CFileDialog.h"
 #include "platform/afxgui/CFrameWnd.h"
+#include "platform/afxgui/Cursors.h"
 #include "platform/afxgui/CRecentFileList.h"
 #include "platform/afxgui/CSingleDocTemplate.h"
 #include "platform/afxgui/FrameworkIds.h"
@@ -154,6 +155,11 @@ CString CWinApp::GetProfileString(const char* section, const char* entry, const 
 BOOL CWinApp::WriteProfileString(const char* section, const char* entry, const char* lpszValue)
 {
     return ::WriteProfileString(section, entry, lpszValue ? lpszValue : "");
+}
+
+const QCursor* CWinApp::LoadCursor(UINT nIDResource) const
+{
+    return AfxFindCursor(nIDResource);
 }
 
 void CWinApp::OnFileNew()

@@ -17,6 +17,7 @@ class CDocument;
 class CRecentFileList;
 class CSingleDocTemplate;
 class CWidgetWnd;
+class QCursor;
 
 enum AFX_HELP_TYPE { afxWinHelp = 0, afxHTMLHelp = 1 };
 
@@ -54,6 +55,9 @@ public:
     BOOL WriteProfileInt(const char* section, const char* entry, int nValue);
     CString GetProfileString(const char* section, const char* entry, const char* lpszDefault = nullptr);
     BOOL WriteProfileString(const char* section, const char* entry, const char* lpszValue);
+
+    // A cursor of the program's resources (null for an unknown id).
+    const QCursor* LoadCursor(UINT nIDResource) const;
 
     // The framework's commands.
     afx_msg void OnFileNew();

@@ -33,6 +33,10 @@ struct AfxDialogItem {
     UINT image = 0;   // the picture of an icon or bitmap
 };
 
+// Dialog styles: shown at creation, top-most, with a minimise box.
+constexpr DWORD DS_SYSMODAL = 0x0002;
+constexpr DWORD WS_MINIMIZEBOX = 0x00020000;
+
 struct AfxDialogTemplate {
     CString caption;
     int cx = 0;
@@ -40,6 +44,7 @@ struct AfxDialogTemplate {
     CString font = "ＭＳ Ｐゴシック";
     int pointSize = 9;
     std::vector<AfxDialogItem> items;
+    DWORD style = 0;   // WS_VISIBLE, DS_SYSMODAL, WS_MINIMIZEBOX
 };
 
 void AfxRegisterDialogTemplate(UINT id, AfxDialogTemplate dialogTemplate);
