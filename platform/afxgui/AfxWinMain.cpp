@@ -70,7 +70,11 @@ int AfxWinMain(int argc, char** argv)
     } else {
         code = app->Run();
     }
-    // Windows and documents go while the widgets application still exists.
+    // A main window still open at the end is destroyed as closing it would (its WM_DESTROY
+    // handling writes its settings); windows and documents go while the widgets application
+    // still exists.
+    if (app->m_pMainWnd && app->m_pMainWnd->GetWidget())
+        app->m_pMainWnd->DestroyWindow();
     app->CloseAllDocuments();
     SetMessageBoxHandler({});
     SetWaitCursorHandler({});

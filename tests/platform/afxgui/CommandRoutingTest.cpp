@@ -147,3 +147,22 @@ TEST_F(CommandRoutingTest, StatusPaneZeroShowsTheHighlightedItemsPromptThenTheId
 }
 
 } // namespace
+
+namespace {
+
+// A class without a table of its own uses its nearest base's.
+class CPlainView : public CTestView {
+};
+
+TEST(MessageMaps, AClassWithoutItsOwnTableUsesItsNearestBasesTable)
+{
+    CPlainView view;
+    int code = 3;
+    CallLog().clear();
+    EXPECT_EQ(view.SendMessage(WM_TEST_MESSAGE, 0, reinterpret_cast<LPARAM>(&code)), 0);
+    EXPECT_TRUE(view.OnCmdMsg(ID_TEST_SHARED, CN_COMMAND, nullptr));
+    EXPECT_FALSE(view.OnCmdMsg(ID_TEST_APP, CN_COMMAND, nullptr));
+    EXPECT_EQ(CallLog(), (std::vector<std::string>{"view:message 3", "view:shared"}));
+}
+
+} // namespace
