@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string_view>
+#include <vector>
 
 #include "document/CSurfPt.h"
 #include "platform/afx/CArchive.h"
@@ -269,24 +270,35 @@ void CPastiqDoc::FindQuietRows()
         return;
     const int w1 = m_source1.m_working->width;
     const int h1 = m_source1.m_working->height;
+    if (h1 <= 20)
+        return;
 
-    // A point lies in a window when left <= x < right and top <= y < bottom.
-    auto anyIn = [](const CObList& keypoints, int left, int top, int right, int bottom) {
+    // Rows y = 0, 10, 20, ... below h1 - 20 are examined; row y's windows span rows y to y + 19.
+    // Each keypoint inside a window's columns blocks the examined rows whose span holds it: the
+    // multiples of 10 from above its row minus 20 up to its row. One pass over each list.
+    const int rows = (h1 - 20 + 9) / 10;
+    std::vector<char> blocked(static_cast<size_t>(rows), 0);
+    // A point lies in the columns when left <= x < right.
+    auto block = [&](const CObList& keypoints, int left, int right) {
         for (POSITION pos = keypoints.GetHeadPosition(); pos;) {
             const CPoint& p = static_cast<const CSurfPt*>(keypoints.GetNext(pos))->m_pt;
-            if (p.x >= left && p.x < right && p.y >= top && p.y < bottom)
-                return true;
+            if (p.x < left || p.x >= right || p.y < 0)
+                continue;
+            // 10k <= y < 10k + 20, with y >= 0: from floor((y - 20) / 10) + 1 to floor(y / 10).
+            const long long first = std::max<long long>(0, (p.y + 10LL) / 10 - 2);
+            const long long last = std::min<long long>(p.y / 10, rows - 1);
+            for (long long k = first; k <= last; k++)
+                blocked[static_cast<size_t>(k)] = 1;
         }
-        return false;
     };
-    for (int y = 0; y < h1 - 20; y += 10) {
-        if (anyIn(m_source1.m_keypoints, w1 - m_trim1 - 21, y, w1 - 1, y + 20))
-            continue;
-        if (anyIn(m_source2.m_keypoints, m_trim2, y, m_trim2 + 20, y + 20))
+    block(m_source1.m_keypoints, w1 - m_trim1 - 21, w1 - 1);
+    block(m_source2.m_keypoints, m_trim2, m_trim2 + 20);
+    for (int k = 0; k < rows; k++) {
+        if (blocked[static_cast<size_t>(k)])
             continue;
         if (m_quietRowCount == QUIET_ROWS_MAX)
             break;   // the table is full: later rows are not kept
-        m_quietRows[m_quietRowCount++] = y;
+        m_quietRows[m_quietRowCount++] = 10 * k;
     }
 }
 

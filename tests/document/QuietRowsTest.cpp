@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <random>
 #include <vector>
 
 #include "DocTestSupport.h"
@@ -85,4 +86,46 @@ TEST_F(QuietRowsTest, NoRowsWithoutBothWorkingImagesAndNoMoreThanTheTableHolds)
     const std::vector<int> rows = QuietRows();
     ASSERT_EQ(rows.size(), static_cast<size_t>(QUIET_ROWS_MAX));
     EXPECT_EQ(rows.back(), 10 * (QUIET_ROWS_MAX - 1));
+}
+
+// Many keypoints around both windows, also outside the images and on negative rows, against the
+// rule written out per examined row.
+TEST_F(QuietRowsTest, SameRowsAsTheRuleAppliedRowByRow)
+{
+    std::mt19937 random(7);
+    for (int round = 0; round < 60; round++) {
+        const int w1 = 40 + static_cast<int>(random() % 60);
+        const int h1 = 1 + static_cast<int>(random() % 400);
+        const int trim1 = static_cast<int>(random() % 8);
+        const int trim2 = static_cast<int>(random() % 8);
+        auto points = [&](int left, int right) {
+            std::vector<CPoint> list;
+            const int count = static_cast<int>(random() % 12);
+            for (int i = 0; i < count; i++) {
+                list.emplace_back(left - 2 + static_cast<int>(random() % (right - left + 4)),
+                                  -25 + static_cast<int>(random() % (h1 + 50)));
+            }
+            return list;
+        };
+        const std::vector<CPoint> points1 = points(w1 - trim1 - 21, w1);
+        const std::vector<CPoint> points2 = points(trim2, trim2 + 20);
+        Prepare(w1, h1, points1, points2);
+        doc->m_trim1 = trim1;
+        doc->m_trim2 = trim2;
+
+        std::vector<int> expected;
+        const auto anyIn = [](const std::vector<CPoint>& list, int left, int top, int right, int bottom) {
+            for (const CPoint& p : list) {
+                if (p.x >= left && p.x < right && p.y >= top && p.y < bottom)
+                    return true;
+            }
+            return false;
+        };
+        for (int y = 0; y < h1 - 20; y += 10) {
+            if (!anyIn(points1, w1 - trim1 - 21, y, w1 - 1, y + 20) &&
+                !anyIn(points2, trim2, y, trim2 + 20, y + 20))
+                expected.push_back(y);
+        }
+        ASSERT_EQ(QuietRows(), expected) << "round " << round << ", w1 " << w1 << ", h1 " << h1;
+    }
 }
