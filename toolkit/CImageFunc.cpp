@@ -41,7 +41,8 @@ IplImage* NewImage(int channels, int alpha, const char* model, const char* seque
 }
 
 // The pixel bytes of one row of a DIB, without the padding that rounds it to 4 bytes; -1 for a
-// bit count this program does not read.
+// bit count this program does not read. Of a row of x pixels, it is also where pixel x's bytes
+// (or the byte holding its index) start.
 long long PixelBytesOfRow(long long width, int bitCount)
 {
     switch (bitCount) {
@@ -273,14 +274,9 @@ int CImageFunc::GetDibPixel(const CDecodedPicture& picture, int x, int y)
     const bool topDown = header == nullptr || header->biHeight < 0;
     const long long row = topDown ? y : picture.m_height - 1 - y;
     const BYTE* rowStart = picture.m_bits + row * rowLength;
-    long long byteInRow = 0;
-    switch (bitCount) {
-    case 32: byteInRow = 4LL * x; break;
-    case 24: byteInRow = 3LL * x; break;
-    case 8: byteInRow = x; break;
-    case 4: byteInRow = x / 2; break;
-    case 1: byteInRow = x / 8; break;
-    default: return 0;
+    const long long byteInRow = PixelBytesOfRow(x, bitCount);
+    if (byteInRow < 0) {
+        return 0;
     }
     const int bytesRead = bitCount >= 24 ? 3 : 1;
     const long long end = row * rowLength + byteInRow + bytesRead;
@@ -310,15 +306,53 @@ void CImageFunc::CopyDibToImage(const CDecodedPicture& picture, IplImage* dst)
     }
     const int height = std::min(picture.m_height, dst->height);
     const int width = std::min(picture.m_width, dst->width);
-    for (int y = 0; y < height; ++y) {
-        for (int x = 0; x < width; ++x) {
-            const int c = GetDibPixel(picture, x, y);
-            BYTE* p = PixelAt(dst, x, y);
-            p[0] = static_cast<BYTE>(c >> 16);
-            p[1] = static_cast<BYTE>((c >> 8) & 0xFF);
-            p[2] = static_cast<BYTE>(c & 0xFF);
-        }
+    if (height <= 0 || width <= 0) {
+        return;
     }
+    // The rows as GetDibPixel reads them, a whole row at a time where all of it lies within the
+    // bits; a row that runs beyond them (or a layout GetDibPixel reads as 0) goes pixel by pixel.
+    const BITMAPINFOHEADER* header = picture.m_lockedHeader;
+    const int bitCount = header != nullptr ? header->biBitCount : 24;
+    const long long pixelBytes = PixelBytesOfRow(picture.m_width, bitCount);
+    const long long rowLength = pixelBytes + picture.m_rowPadding;
+    const bool topDown = header == nullptr || header->biHeight < 0;
+    const BYTE* table = header != nullptr ? reinterpret_cast<const BYTE*>(header) + kHeaderSize : nullptr;
+    const int bytesRead = bitCount >= 24 ? 3 : 1;
+    const auto setPixel = [](BYTE* p, const BYTE* bgr) {
+        p[0] = bgr[0];
+        p[1] = bgr[1];
+        p[2] = bgr[2];
+    };
+    ipl_detail::ForEachRowBand(height, width, [&](int first, int end) {
+        for (int y = first; y < end; ++y) {
+            BYTE* out = PixelAt(dst, 0, y);
+            const int step = dst->nChannels;
+            const long long row = topDown ? y : picture.m_height - 1 - y;
+            const long long rowStart = row * rowLength;
+            const bool whole = picture.m_bits != nullptr && pixelBytes >= 0 && rowLength >= 0 &&
+                               rowStart + PixelBytesOfRow(width - 1, bitCount) + bytesRead <= picture.m_bitsSize;
+            if (!whole) {
+                for (int x = 0; x < width; ++x) {
+                    const int c = GetDibPixel(picture, x, y);
+                    const BYTE bgr[3] = {static_cast<BYTE>(c >> 16), static_cast<BYTE>((c >> 8) & 0xFF),
+                                         static_cast<BYTE>(c & 0xFF)};
+                    setPixel(out + static_cast<long long>(x) * step, bgr);
+                }
+                continue;
+            }
+            const BYTE* in = picture.m_bits + rowStart;
+            for (int x = 0; x < width; ++x) {
+                BYTE* p = out + static_cast<long long>(x) * step;
+                switch (bitCount) {
+                case 32: setPixel(p, in + 4LL * x); break;
+                case 24: setPixel(p, in + 3LL * x); break;
+                case 8: setPixel(p, table + 4 * in[x]); break;
+                case 4: setPixel(p, table + 4 * (x % 2 == 0 ? in[x / 2] >> 4 : in[x / 2] & 0x0F)); break;
+                default: setPixel(p, table + 4 * ((in[x / 8] >> (7 - x % 8)) & 1)); break;
+                }
+            }
+        }
+    });
 }
 
 void CImageFunc::SplitPlanes(IplImage* src, IplImage* r, IplImage* g, IplImage* b)

@@ -14,11 +14,7 @@ void iplCopy(IplImage* src, IplImage* dst)
     if (pair.src.empty()) {
         return;
     }
-    cv::Mat from = Overlaps(pair.src, pair.dst) ? pair.src.clone() : pair.src;
-    if (src->nChannels == dst->nChannels) {
-        from.copyTo(pair.dst);
-        return;
-    }
+    const cv::Mat from = Overlaps(pair.src, pair.dst) ? pair.src.clone() : pair.src;
     // Different channel counts: the first channels of each pixel are copied and the destination's
     // remaining bytes (the alpha byte of an RGBA image filled from a 3-channel one) stay.
     const int n = std::min(src->nChannels, dst->nChannels);
@@ -27,7 +23,16 @@ void iplCopy(IplImage* src, IplImage* dst)
         fromTo.push_back(c);
         fromTo.push_back(c);
     }
-    cv::mixChannels(&from, 1, &pair.dst, 1, fromTo.data(), static_cast<size_t>(n));
+    // Rows are independent: a large image is copied in bands of rows on the library's threads.
+    ForEachRowBand(from.rows, from.cols * dst->nChannels, [&](int first, int end) {
+        const cv::Mat part = from.rowRange(first, end);
+        cv::Mat target = pair.dst.rowRange(first, end);
+        if (src->nChannels == dst->nChannels) {
+            part.copyTo(target);
+        } else {
+            cv::mixChannels(&part, 1, &target, 1, fromTo.data(), static_cast<size_t>(n));
+        }
+    });
 }
 
 IplImage* iplCloneImage(const IplImage* src)
@@ -55,8 +60,15 @@ IplImage* iplCloneImage(const IplImage* src)
             iplDeallocate(clone, IPL_IMAGE_ALL);
             return nullptr;
         }
-        std::memcpy(clone->imageData, src->imageData,
-                    static_cast<size_t>(std::min(clone->imageSize, src->imageSize)));
+        // Byte for byte, padding included; a large image in blocks on the library's threads.
+        const size_t size = static_cast<size_t>(std::min(clone->imageSize, src->imageSize));
+        constexpr size_t kBlock = 1 << 16;
+        const int blocks = static_cast<int>((size + kBlock - 1) / kBlock);
+        ForEachRowBand(blocks, static_cast<int>(kBlock), [&](int first, int end) {
+            const size_t from = static_cast<size_t>(first) * kBlock;
+            const size_t to = std::min(static_cast<size_t>(end) * kBlock, size);
+            std::memcpy(clone->imageData + from, src->imageData + from, to - from);
+        });
     }
     return clone;
 }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <functional>
@@ -543,6 +544,63 @@ TEST(CImageFunc, SplitAndMergeOfWidePicturesMatchThePlainRule)
                     ASSERT_EQ(p[i], inside ? level(x, y, i) : 255) << x << "," << y << " byte " << i;
                 }
                 ASSERT_EQ(p[3], level(x, y, 7)) << x << "," << y;
+            }
+        }
+    }
+}
+
+// The copy of a whole picture gives every pixel GetDibPixel gives, bytes 0 to 2 only: for every
+// bit count, rows from the bottom and from the top, padding, bits that end inside a row, pictures
+// wider or narrower than the image, and one large enough to be shared out in bands of rows.
+TEST(CImageFunc, CopiesDibsPixelForPixel)
+{
+    struct Case {
+        int width, height, bitCount, padding, imageWidth, imageHeight;
+        bool withHeader;
+        int missingBytes;   // bytes cut from the end of the bits
+    };
+    const Case cases[] = {
+        {5, 3, 24, 1, 5, 3, true, 0},      {5, -3, 24, 1, 5, 3, true, 0},  {4, 3, 24, 0, 4, 3, false, 0},
+        {3, 4, 32, 0, 3, 4, true, 0},      {7, 3, 8, 1, 7, 3, true, 0},    {9, 2, 4, 3, 9, 2, true, 0},
+        {19, 3, 1, 1, 19, 3, true, 0},     {5, 3, 24, 1, 5, 3, true, 7},   {9, 3, 4, 3, 9, 3, true, 5},
+        {6, 4, 24, 2, 4, 2, true, 0},      {4, 2, 24, 0, 6, 4, true, 0},   {3, 3, 16, 2, 3, 3, true, 0},
+        {700, 500, 24, 0, 700, 500, true, 0}, {700, -500, 8, 0, 700, 500, true, 1000},
+    };
+    std::uint32_t seed = 12345;
+    const auto next = [&seed] {
+        seed = seed * 1103515245u + 12345u;
+        return static_cast<BYTE>(seed >> 16);
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.width << "x" << c.height << "x" << c.bitCount << " cut " << c.missingBytes);
+        const int rows = c.height < 0 ? -c.height : c.height;
+        const long long pixelBytes = c.bitCount == 32 ? 4LL * c.width : c.bitCount == 24 ? 3LL * c.width
+                                   : c.bitCount == 8  ? c.width : c.bitCount == 4 ? c.width / 2 : c.width / 8;
+        std::vector<BYTE> bits(static_cast<size_t>((pixelBytes + c.padding) * rows - c.missingBytes));
+        for (BYTE& b : bits) {
+            b = next();
+        }
+        std::vector<RGBQUAD> table;
+        for (int i = 0; i < (c.bitCount <= 8 ? 1 << c.bitCount : 0); ++i) {
+            table.push_back(RGBQUAD{next(), next(), next(), next()});
+        }
+        HandMadeDib dib(c.width, c.height, c.bitCount, c.padding, bits, table);
+        if (!c.withHeader) {
+            dib.picture.m_lockedHeader = nullptr;
+        }
+        CImageFunc func;
+        ImageGuard image{func};
+        func.CreateRgbaImage(&image.image, c.imageWidth, c.imageHeight);
+        func.CopyDibToImage(dib.picture, image.image);
+        for (int y = 0; y < c.imageHeight; ++y) {
+            for (int x = 0; x < c.imageWidth; ++x) {
+                const BYTE* p = At(image.image, x, y);
+                const bool inside = x < c.width && y < rows;
+                const int colour = inside ? func.GetDibPixel(dib.picture, x, y) : 0xFFFFFF;
+                ASSERT_EQ(p[0], colour >> 16) << x << "," << y;
+                ASSERT_EQ(p[1], (colour >> 8) & 0xFF) << x << "," << y;
+                ASSERT_EQ(p[2], colour & 0xFF) << x << "," << y;
+                ASSERT_EQ(p[3], 255) << x << "," << y;
             }
         }
     }

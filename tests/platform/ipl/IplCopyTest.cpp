@@ -42,6 +42,43 @@ TEST(IplCopy, ThreeChannelsIntoRgbaKeepAlpha)
     }
 }
 
+// Large images are copied in bands of rows: every row of the regions, and nothing else, is copied,
+// with the alpha byte kept when three channels go into four.
+TEST(IplCopy, LargeRegionsAreCopiedWhole)
+{
+    const int width = 1030, height = 997;
+    ImagePtr bgr = MakeImage(3, width, height, 0);
+    ImagePtr gray = MakeImage(1, width, height, 0);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            *At(gray.get(), x, y) = static_cast<unsigned char>(x * 7 + y * 13);
+            for (int c = 0; c < 3; ++c) {
+                *At(bgr.get(), x, y, c) = static_cast<unsigned char>(x * 3 + y * 5 + c * 101);
+            }
+        }
+    }
+    ImagePtr rgba = MakeImage(4, width, height, 200);
+    iplCopy(bgr.get(), rgba.get());
+    // A gray region of all but the outer row and column, one pixel down and right.
+    ImagePtr target = MakeImage(1, width, height, 9);
+    IplROI from{0, 0, 0, width - 1, height - 1};
+    IplROI to{0, 1, 1, width, height};
+    gray->roi = &from;
+    target->roi = &to;
+    iplCopy(gray.get(), target.get());
+    gray->roi = target->roi = nullptr;
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            for (int c = 0; c < 3; ++c) {
+                ASSERT_EQ(*At(rgba.get(), x, y, c), *At(bgr.get(), x, y, c)) << x << "," << y;
+            }
+            ASSERT_EQ(*At(rgba.get(), x, y, 3), 200) << x << "," << y;
+            const int expected = x == 0 || y == 0 ? 9 : *At(gray.get(), x - 1, y - 1);
+            ASSERT_EQ(*At(target.get(), x, y), expected) << x << "," << y;
+        }
+    }
+}
+
 TEST(IplCopy, OverlappingRegionsOfOneImage)
 {
     ImagePtr image = GrayFrom({{1, 2, 3, 4, 5}});
