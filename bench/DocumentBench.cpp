@@ -1,5 +1,6 @@
 // Interactive paths of the document on a pair of 12-megapixel photos:
-// - opening both images: decode, prepare (working image, planes), keypoints, quiet rows;
+// - opening both images: decode, prepare (working image, planes), keypoints, quiet rows; once
+//   more with image 2 scaled to fit image 1's height;
 // - one contrast change of one channel: the adjustments and histograms of one image, as the
 //   composite view runs them for an adjustment code; once more with the image library's passes
 //   on one thread.
@@ -57,13 +58,21 @@ void WriteSyntheticPair(const std::filesystem::path& folder)
     cv::imwrite(g_right, scene(cv::Rect(sceneWidth - width, 0, width, height)), quality);
 }
 
-void OpenPair(benchmark::State& state)
+// Opens the pair as the open-images command does. With fitted set, image 2 is scaled to nine
+// tenths of image 1's height by size marks set beforehand (a cubic resize of image 2).
+void OpenPairWith(benchmark::State& state, bool fitted)
 {
     CPastiqDoc doc;
+    doc.m_sysFitting = fitted ? 1 : 0;
     for (auto _ : state) {
         doc.m_source1.Reset();
         doc.m_source2.Reset();
         doc.m_resize1[0] = doc.m_resize1[1] = doc.m_resize2[0] = doc.m_resize2[1] = -1;
+        if (fitted) {
+            doc.m_resize1[0] = doc.m_resize1[1] = 0;
+            doc.m_resize2[0] = 2700;
+            doc.m_resize2[1] = 3000;
+        }
         if (!doc.LoadLeftImage(g_left) || !doc.LoadRightImage(g_right, 0)) {
             state.SkipWithError("the pictures cannot be decoded");
             return;
@@ -73,6 +82,16 @@ void OpenPair(benchmark::State& state)
     state.counters["keypoints1"] = doc.m_source1.m_keypoints.GetCount();
     state.counters["keypoints2"] = doc.m_source2.m_keypoints.GetCount();
     state.counters["quietRows"] = doc.m_quietRowCount;
+}
+
+void OpenPair(benchmark::State& state)
+{
+    OpenPairWith(state, false);
+}
+
+void OpenPairFitted(benchmark::State& state)
+{
+    OpenPairWith(state, true);
 }
 
 void Decode(benchmark::State& state)
@@ -149,6 +168,7 @@ int main(int argc, char** argv)
     std::printf("pictures: %s %s\n", g_left.c_str(), g_right.c_str());
 
     benchmark::RegisterBenchmark("OpenPair", OpenPair)->Unit(benchmark::kMillisecond)->Iterations(3);
+    benchmark::RegisterBenchmark("OpenPairFitted", OpenPairFitted)->Unit(benchmark::kMillisecond)->Iterations(3);
     benchmark::RegisterBenchmark("Decode", Decode)->Unit(benchmark::kMillisecond)->Iterations(3);
     benchmark::RegisterBenchmark("PrepareWithKeypoints", PrepareWithKeypoints)
         ->Unit(benchmark::kMillisecond)
