@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <vector>
+
+#include <opencv2/imgproc.hpp>
 
 #include "DocTestSupport.h"
 #include "platform/cv/Surf.h"
@@ -238,4 +242,74 @@ TEST_F(DocTest, ThePlugInDecoderIsUsedWhenChosen)
     // A file the plug-ins do not take: the load fails and the record keeps its image.
     EXPECT_EQ(d.LoadLeftImage(WriteFlat("c.png", 8, 8)), 0);
     EXPECT_EQ(d.m_source1.m_loaded, loaded);
+}
+
+// Photo-like pictures (large enough for the colour images to get pages of their own) are prepared
+// to exactly what the plain steps give: the codec's pixels, the RGBA layout with alpha 255, the cubic
+// resize of image 2, the clone, the channels, the white planes and the detector's keypoints.
+TEST_F(DocTest, LargePicturesArePreparedByThePlainSteps)
+{
+    const int w = 1200, h = 1000;
+    const std::string path = Path("photo.jpg");
+    {
+        cv::Mat photo(h, w, CV_8UC3);
+        for (int y = 0; y < h; y++)
+            for (int x = 0; x < w; x++)
+                photo.at<cv::Vec3b>(y, x) = Blobs(x % 160, y % 140) / 2 +
+                                            cv::Vec3b(static_cast<uchar>(x / 17), static_cast<uchar>(y / 16), 40);
+        ASSERT_TRUE(cv::imwrite(path, photo));
+    }
+    CPastiqDoc& d = NewDoc();
+    d.m_sysFitting = 1;
+    d.m_resize1[0] = d.m_resize1[1] = 0;
+    d.m_resize2[0] = 900;
+    d.m_resize2[1] = h;
+    ASSERT_EQ(d.LoadLeftImage(path), 1);
+    ASSERT_EQ(d.LoadRightImage(path, 0), 1);
+    ASSERT_EQ(d.m_source2.m_scale, 0.9);
+
+    const cv::Mat decoded = cv::imread(path, cv::IMREAD_COLOR | cv::IMREAD_IGNORE_ORIENTATION);
+    cv::Mat rgba;
+    cv::cvtColor(decoded, rgba, cv::COLOR_BGR2BGRA);
+    const auto matOf = [](const IplImage* i) {
+        return cv::Mat(i->height, i->width, CV_8UC(i->nChannels), i->imageData, static_cast<size_t>(i->widthStep));
+    };
+    const auto same = [](const cv::Mat& a, const cv::Mat& b) {
+        return a.size() == b.size() && a.type() == b.type() && cv::countNonZero(a.reshape(1) != b.reshape(1)) == 0;
+    };
+    const auto allWhite = [](const IplImage* i) {
+        const auto* bytes = reinterpret_cast<const unsigned char*>(i->imageData);
+        return std::all_of(bytes, bytes + i->imageSize, [](unsigned char b) { return b == 255; });
+    };
+    for (const CSourceImage* r : {&d.m_source1, &d.m_source2}) {
+        SCOPED_TRACE(r == &d.m_source1 ? "image 1" : "image 2");
+        EXPECT_TRUE(same(matOf(r->m_loaded), decoded));
+        cv::Mat working = rgba;
+        if (r->m_scale != 1.0)
+            cv::resize(rgba, working, cv::Size(1080, 900), 0, 0, cv::INTER_CUBIC);
+        EXPECT_TRUE(same(matOf(r->m_working), working));
+        ASSERT_EQ(r->m_adjusted->imageSize, r->m_working->imageSize);
+        EXPECT_EQ(std::memcmp(r->m_adjusted->imageData, r->m_working->imageData,
+                              static_cast<size_t>(r->m_working->imageSize)), 0);
+        for (int c = 0; c < 3; c++) {
+            cv::Mat channel;
+            cv::extractChannel(working, channel, 2 - c);
+            EXPECT_TRUE(same(matOf(r->m_planes[c]), channel)) << "plane " << c;
+            EXPECT_TRUE(allWhite(r->m_adjustedPlanes[c])) << "plane " << c;
+            EXPECT_TRUE(allWhite(r->m_tempPlanes[c])) << "plane " << c;
+        }
+        EXPECT_TRUE(allWhite(r->m_gray));
+
+        std::vector<CvSURFPoint> expected;
+        cvExtractSURF(r->m_planes[0], nullptr, expected, cvSURFParams(500.0, 1));
+        EXPECT_GT(expected.size(), 100u);
+        ASSERT_EQ(r->m_keypoints.GetCount(), static_cast<int>(expected.size()));
+        POSITION pos = r->m_keypoints.GetHeadPosition();
+        for (const CvSURFPoint& k : expected) {
+            const auto* p = static_cast<const CSurfPt*>(r->m_keypoints.GetNext(pos));
+            ASSERT_EQ(p->m_pt.x, static_cast<int>(k.pt.x));
+            ASSERT_EQ(p->m_pt.y, static_cast<int>(k.pt.y));
+            ASSERT_EQ(p->m_size, k.size);
+        }
+    }
 }
