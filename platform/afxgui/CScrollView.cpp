@@ -6,6 +6,8 @@
 
 #include <algorithm>
 
+#include "platform/afxgui/ScrollCodes.h"
+
 IMPLEMENT_DYNAMIC(CScrollView, CView)
 
 BEGIN_MESSAGE_MAP(CScrollView, CView)
@@ -26,6 +28,7 @@ QWidget* CScrollView::CreateViewWidget(QWidget* parent)
     m_vert->hide();
     for (QScrollBar* bar : {m_horz, m_vert}) {
         bar->setRange(0, 0);
+        AfxReportScrollActions(bar, bar == m_horz ? WM_HSCROLL : WM_VSCROLL);
         QObject::connect(bar, &QScrollBar::valueChanged, w, [this] {
             OnScrollPositionChanged();
             Invalidate(TRUE);

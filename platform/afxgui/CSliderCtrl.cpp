@@ -5,33 +5,9 @@
 #include <algorithm>
 
 #include "platform/afxgui/DialogTemplates.h"
+#include "platform/afxgui/ScrollCodes.h"
 
-namespace {
 
-void sendScroll(QSlider* slider, UINT code)
-{
-    CWidgetWnd* wnd = CWidgetWnd::FromWidget(slider);
-    CWidgetWnd* parent = wnd ? wnd->GetParent() : nullptr;
-    if (!parent)
-        return;
-    const UINT pos = (code == TB_THUMBTRACK || code == TB_THUMBPOSITION) ? static_cast<UINT>(slider->value()) : 0;
-    parent->SendMessage(WM_HSCROLL, MAKEWPARAM(code, pos), reinterpret_cast<LPARAM>(wnd));
-}
-
-UINT codeOf(int action)
-{
-    switch (action) {
-    case QAbstractSlider::SliderSingleStepAdd: return TB_LINEDOWN;
-    case QAbstractSlider::SliderSingleStepSub: return TB_LINEUP;
-    case QAbstractSlider::SliderPageStepAdd: return TB_PAGEDOWN;
-    case QAbstractSlider::SliderPageStepSub: return TB_PAGEUP;
-    case QAbstractSlider::SliderToMinimum: return TB_TOP;
-    case QAbstractSlider::SliderToMaximum: return TB_BOTTOM;
-    default: return TB_THUMBTRACK;
-    }
-}
-
-} // namespace
 
 IMPLEMENT_DYNAMIC(CSliderCtrl, CWidgetWnd)
 
@@ -51,21 +27,7 @@ BOOL CSliderCtrl::Create(DWORD dwStyle, const RECT& rect, CWidgetWnd* pParentWnd
         slider->setTickPosition((dwStyle & TBS_TOP) ? QSlider::TicksAbove : QSlider::TicksBelow);
     if (!CreateControl(slider, dwStyle, rect, pParentWnd, nID))
         return FALSE;
-    // The platform reports a move once the position has changed: the new position is set before
-    // the window holding the slider hears of it.
-    QObject::connect(slider, &QAbstractSlider::actionTriggered, slider, [slider](int action) {
-        if (action == QAbstractSlider::SliderNoAction)
-            return;
-        slider->setValue(slider->sliderPosition());
-        const UINT code = codeOf(action);
-        sendScroll(slider, code);
-        if (code != TB_THUMBTRACK)
-            sendScroll(slider, TB_ENDTRACK);
-    });
-    QObject::connect(slider, &QAbstractSlider::sliderReleased, slider, [slider] {
-        sendScroll(slider, TB_THUMBPOSITION);
-        sendScroll(slider, TB_ENDTRACK);
-    });
+    AfxReportScrollActions(slider, WM_HSCROLL);
     return TRUE;
 }
 

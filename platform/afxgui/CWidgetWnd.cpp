@@ -438,6 +438,8 @@ LRESULT CWidgetWnd::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         OnClose();
     else if (message == WM_HSCROLL)
         OnHScroll(LOWORD(wParam), HIWORD(wParam), reinterpret_cast<CScrollBar*>(lParam));
+    else if (message == WM_VSCROLL)
+        OnVScroll(LOWORD(wParam), HIWORD(wParam), reinterpret_cast<CScrollBar*>(lParam));
     return 0;
 }
 
@@ -495,6 +497,7 @@ void CWidgetWnd::OnRButtonDown(UINT, CPoint) {}
 void CWidgetWnd::OnMouseMove(UINT, CPoint) {}
 
 void CWidgetWnd::OnHScroll(UINT, UINT, CScrollBar*) {}
+void CWidgetWnd::OnVScroll(UINT, UINT, CScrollBar*) {}
 
 int CWidgetWnd::OnMouseActivate(CWidgetWnd*, UINT, UINT)
 {

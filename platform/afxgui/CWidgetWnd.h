@@ -144,7 +144,9 @@ public:
     // A mouse button is pressed on the window, before its button handler runs.
     afx_msg virtual int OnMouseActivate(CWidgetWnd* pDesktopWnd, UINT nHitTest, UINT message);
     // A horizontal slider of the window reports a scroll action (TB_ codes) and its position.
+    // pScrollBar is null for the window's own scroll bar.
     afx_msg virtual void OnHScroll(UINT nSBCode, UINT nPos, CScrollBar* pScrollBar);
+    afx_msg virtual void OnVScroll(UINT nSBCode, UINT nPos, CScrollBar* pScrollBar);
 
 protected:
     // Makes `widget` this window's widget (owned) and delivers its events here.

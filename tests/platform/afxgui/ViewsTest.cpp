@@ -14,6 +14,7 @@
 #include "platform/afxgui/CScrollView.h"
 #include "platform/afxgui/Cursors.h"
 #include "platform/afxgui/DialogTemplates.h"
+#include "platform/afxgui/ScrollCodes.h"
 
 namespace {
 
@@ -161,6 +162,36 @@ TEST_F(ViewsTest, AFormViewShowsItsFieldsAtItsInitialUpdateAndReportsOnlyTheUser
     EXPECT_EQ(CallLog(), (std::vector<std::string>{"form:change 73", "form:button"}));
     ASSERT_TRUE(form.UpdateData(TRUE));
     EXPECT_EQ(form.m_value, 73);
+}
+
+} // namespace
+
+namespace {
+
+class CScrollNotifiedView : public CScrollView {
+public:
+    void OnDraw(CDC*) override {}
+    void OnHScroll(UINT nSBCode, UINT, CScrollBar* pScrollBar) override
+    {
+        m_notes.push_back({nSBCode, GetScrollPos(SB_HORZ)});
+        EXPECT_EQ(pScrollBar, nullptr);
+        CScrollView::OnHScroll(nSBCode, 0, pScrollBar);
+    }
+    std::vector<std::pair<UINT, int>> m_notes;
+};
+
+TEST_F(AfxGuiTest, AScrollViewsOwnBarTellsTheViewAfterMovingAndTheProgramsMovesTellNothing)
+{
+    CScrollNotifiedView view;
+    ASSERT_TRUE(view.Create(nullptr, nullptr, WS_VISIBLE, RECT{0, 0, 200, 100}, nullptr, AFX_IDW_PANE_FIRST));
+    view.GetWidget()->show();
+    view.SetScrollSizes(MM_TEXT, SIZE{1000, 50}, SIZE{100, 50}, SIZE{10, 5});
+    view.SetScrollPos(SB_HORZ, 30);
+    EXPECT_TRUE(view.m_notes.empty());
+    auto* bar = view.GetWidget()->findChildren<QScrollBar*>().front();
+    ASSERT_EQ(bar->orientation(), Qt::Horizontal);
+    bar->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+    EXPECT_EQ(view.m_notes, (std::vector<std::pair<UINT, int>>{{SB_LINEDOWN, 40}, {SB_ENDSCROLL, 40}}));
 }
 
 } // namespace
