@@ -1,0 +1,5 @@
+#include "shell/CAboutDlg.h"
+
+#include "resources/Resource.h"
+
+CAboutDlg::CAboutDlg() : CDialog(IDD_ABOUTBOX, nullptr) {}

@@ -1,0 +1,197 @@
+// The main window at start-up: title, bars, splitters, the post-filter bar, the about box and
+// help; the placement and splitter sizes kept in the profile.
+#include "ShellTestSupport.h"
+
+#include <QWidget>
+
+#include "platform/afxgui/CCmdUI.h"
+#include "platform/afxgui/FrameworkIds.h"
+#include "platform/afxgui/MessageMap.h"
+#include "resources/Resource.h"
+#include "shell/CAboutDlg.h"
+
+namespace {
+
+// Records the view codes the document broadcasts.
+class CodeRecorder : public CWnd {
+public:
+    LRESULT WindowProc(UINT message, WPARAM, LPARAM lParam) override
+    {
+        if (message == WM_VIEW_COMMAND)
+            codes.push_back(*reinterpret_cast<int*>(lParam));
+        return 0;
+    }
+    std::vector<int> codes;
+};
+
+TEST_F(ShellTest, StartWithoutArgumentsShowsANewWorkStateWithItsBarsAndPanes)
+{
+    ASSERT_TRUE(Start());
+    CMainFrame* frame = Frame();
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(frame->GetWindowText(), "新規ﾌｧｲﾙ - Ostrel合成");
+    EXPECT_TRUE(frame->GetWidget()->isVisible());
+    EXPECT_NE(Doc(), nullptr);
+
+    // The post-filter bar starts disabled, the rebar holds the toolbar and the bar.
+    EXPECT_FALSE(frame->m_dialogBar.IsWindowEnabled());
+    EXPECT_EQ(frame->m_reBar.GetBandCount(), 2);
+    EXPECT_EQ(frame->m_toolBar.GetCount(), 7);
+    EXPECT_EQ(frame->m_largeToolBar.GetCount(), 26);
+    EXPECT_EQ(frame->m_largeToolBar.GetItemID(0), ID_OPEN_IMAGES);
+    EXPECT_EQ(frame->m_largeToolBar.GetItemID(25), ID_HELP);
+    EXPECT_EQ(frame->m_largeToolBar.GetWindowText(), "画像合成");
+    EXPECT_EQ(frame->m_largeToolBar.GetBarStyle(), 0x1034u);
+
+    ASSERT_EQ(frame->m_statusBar.GetCount(), 5);
+    struct Pane {
+        UINT style;
+        int width;
+    };
+    const Pane panes[] = {{SBPS_POPOUT, 500}, {SBPS_POPOUT, 100}, {SBPS_POPOUT, 100}, {SBPS_STRETCH, 10}};
+    for (int i = 0; i < 4; ++i) {
+        UINT id = 1, style = 0;
+        int width = 0;
+        frame->m_statusBar.GetPaneInfo(i, id, style, width);
+        EXPECT_EQ(id, 0u) << i;
+        EXPECT_EQ(style, panes[i].style) << i;
+        EXPECT_EQ(width, panes[i].width) << i;
+    }
+
+    // Splitters: the composite view above the two panels; default sizes without a profile.
+    EXPECT_EQ(frame->m_splitter.GetRowCount(), 2);
+    EXPECT_EQ(frame->m_subSplitter.GetColumnCount(), 2);
+    int cur = 0, min = 0;
+    frame->m_splitter.GetRowInfo(0, cur, min);
+    EXPECT_EQ(cur, 400);
+    frame->m_subSplitter.GetColumnInfo(0, cur, min);
+    EXPECT_EQ(cur, 568);
+
+    // Help lives next to the executable, with the extension chm.
+    EXPECT_STREQ(m_app->m_pszHelpFilePath, "/opt/ostrel/Ostrelmix.chm");
+    EXPECT_EQ(m_app->m_eHelpType, afxHTMLHelp);
+}
+
+TEST_F(ShellTest, HelpPathReplacesTheLastThreeCharacters)
+{
+    EXPECT_EQ(CPastiqApp::HelpPathFrom("/opt/tools/x.HLP"), "/opt/tools/x.chm");
+    EXPECT_EQ(CPastiqApp::HelpPathFrom("/opt/tools/Ostrelmix.HLP"), "/opt/tools/Ostrelmix.chm");
+}
+
+TEST_F(ShellTest, PostFilterButtonsSendTheirCodesThroughTheDocument)
+{
+    ASSERT_TRUE(Start());
+    CodeRecorder recorder;
+    Doc()->AddView(&recorder);
+    struct Case {
+        UINT id;
+        int code;
+    };
+    const Case cases[] = {
+        {IDC_FILTER_REVERT, VC_FILTER_REVERT}, {IDC_SHARPEN_RGB, VC_SHARPEN_RGB}, {IDC_SHARPEN_R, VC_SHARPEN_R},
+        {IDC_NOISE_G, VC_NOISE_G},             {IDC_MEDIAN_B, VC_MEDIAN_B},       {IDC_BLUR_RGB, VC_BLUR_RGB},
+        {IDC_DILATE_R, VC_DILATE_R},           {IDC_DILATE_RGB, VC_DILATE_RGB},   {IDC_ERODE_B, VC_ERODE_B},
+    };
+    for (const Case& c : cases) {
+        recorder.codes.clear();
+        Frame()->OnCmdMsg(c.id, BN_CLICKED, nullptr);
+        EXPECT_EQ(recorder.codes, std::vector<int>{c.code}) << c.id;
+    }
+    Doc()->RemoveView(&recorder);
+}
+
+TEST_F(ShellTest, AboutBoxShowsTitleVersionAndOk)
+{
+    ASSERT_TRUE(Start());
+    int runs = 0;
+    CDialog::SetModalRunner([&](CDialog& dialog) {
+        ++runs;
+        EXPECT_EQ(dialog.GetWindowText(), "ﾊﾞｰｼﾞｮﾝ情報");
+        ASSERT_NE(dialog.GetDlgItem(IDOK), nullptr);
+        EXPECT_EQ(dialog.GetDlgItem(IDOK)->GetWindowText(), "OK");
+        dialog.EndDialog(IDOK);
+    });
+    m_app->OnCmdMsg(ID_APP_ABOUT, CN_COMMAND, nullptr);
+    m_app->OnCmdMsg(ID_APP_ABOUT, CN_COMMAND, nullptr);
+    EXPECT_EQ(runs, 2);
+}
+
+TEST_F(ShellTest, WindowPlacementIsRestoredAndWrittenBack)
+{
+    WriteProfileString("Window size", "Rect", "0100 0050 1500 1050");
+    ASSERT_TRUE(Start());
+    const QRect g = Frame()->GetWidget()->geometry();
+    EXPECT_EQ(g, QRect(100, 50, 1400, 1000));
+    Close();
+    EXPECT_EQ(GetProfileString("Window size", "Rect", ""), "0100 0050 1500 1050");
+    EXPECT_EQ(GetProfileInt("Window size", "icon", -1), 0);
+    EXPECT_EQ(GetProfileInt("Window size", "max", -1), 0);
+}
+
+TEST_F(ShellTest, MaximisedWindowStaysMaximisedWithItsNormalRectangle)
+{
+    WriteProfileString("Window size", "Rect", "0010 0020 1410 1020");
+    WriteProfileInt("Window size", "max", 1);
+    ASSERT_TRUE(Start());
+    EXPECT_TRUE(Frame()->GetWidget()->windowState() & Qt::WindowMaximized);
+    Close();
+    EXPECT_EQ(GetProfileInt("Window size", "max", -1), 1);
+    EXPECT_EQ(GetProfileInt("Window size", "icon", -1), 0);
+    EXPECT_EQ(GetProfileString("Window size", "Rect", ""), "0010 0020 1410 1020");
+}
+
+TEST_F(ShellTest, StoredRectangleTextReadsAtFixedOffsets)
+{
+    struct Case {
+        const char* text;
+        RECT rect;
+    };
+    const Case cases[] = {
+        {"", {0, 0, 1024, 740}},
+        {"-008 -008 1288 1008", {-8, -8, 1288, 1008}},
+        {"10000 0020 1044 0760", {10000, 20, 1044, 760}},
+        {"-1280 0000 -1000 0740", {-1280, 0, -1000, 0}},
+        {"abcd 0020", {0, 20, 0, 0}},   // no digits, and offsets past the end read as 0
+    };
+    for (const Case& c : cases) {
+        const RECT r = CPersistentFrame::ParseRect(c.text);
+        EXPECT_EQ(r.left, c.rect.left) << c.text;
+        EXPECT_EQ(r.top, c.rect.top) << c.text;
+        EXPECT_EQ(r.right, c.rect.right) << c.text;
+        EXPECT_EQ(r.bottom, c.rect.bottom) << c.text;
+    }
+    EXPECT_EQ(CPersistentFrame::FormatRect(RECT{-8, -8, 1288, 1008}), "-008 -008 1288 1008");
+    EXPECT_EQ(CPersistentFrame::FormatRect(RECT{8, 0, 10000, 5}), "0008 0000 10000 0005");
+}
+
+TEST_F(ShellTest, SplitterSizesOutsideTheRangeGiveThreeHundred)
+{
+    struct Case {
+        int stored;
+        int used;
+    };
+    const Case cases[] = {{1, 1}, {3000, 3000}, {0, 300}, {-5, 300}, {3001, 300}, {250, 250}};
+    for (const Case& c : cases)
+        EXPECT_EQ(CMainFrame::CheckedPaneSize(c.stored), c.used) << c.stored;
+
+    WriteProfileInt("Settings", "col_row_info1", 250);
+    WriteProfileInt("Settings", "col_row_info2", 3001);
+    ASSERT_TRUE(Start());
+    int cur = 0, min = 0;
+    Frame()->m_splitter.GetRowInfo(0, cur, min);
+    EXPECT_EQ(cur, 250);
+    Frame()->m_subSplitter.GetColumnInfo(0, cur, min);
+    EXPECT_EQ(cur, 300);
+    Close();
+    EXPECT_EQ(GetProfileInt("Settings", "col_row_info1", 0), 250);
+    EXPECT_EQ(GetProfileInt("Settings", "col_row_info2", 0), 300);
+}
+
+TEST_F(ShellTest, StartWithAFileThatCannotBeOpenedEndsWithoutAWindow)
+{
+    EXPECT_FALSE(Start({CString(PathOf("missing.psq"))}));
+    EXPECT_EQ(m_app->m_pMainWnd, nullptr);
+    EXPECT_FALSE(m_messages.empty());
+}
+
+} // namespace
