@@ -1,0 +1,160 @@
+#pragma once
+// Scaffolding of the composite view's tests: a temporary folder and profile, recorded message
+// boxes and wait cursors, a document with two small synthetic pictures and the view on it.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+
+#include <opencv2/core.hpp>
+#include <opencv2/imgcodecs.hpp>
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "document/CPastiqDoc.h"
+#include "platform/afx/MessageBox.h"
+#include "platform/afx/Profile.h"
+#include "platform/afx/WaitCursor.h"
+#include "platform/afxgui/CCreateContext.h"
+#include "view/CPastiqView.h"
+
+// Image 1's and image 2's colours: distinct per pixel, never white.
+inline cv::Vec3b Colour1(int x, int y)
+{
+    return cv::Vec3b(static_cast<uchar>(10 + x * 2), static_cast<uchar>(20 + y * 5), 90);
+}
+inline cv::Vec3b Colour2(int x, int y)
+{
+    return cv::Vec3b(160, static_cast<uchar>(5 + x * 3), static_cast<uchar>(30 + y * 6));
+}
+
+class ViewTest : public ::testing::Test {
+protected:
+    static constexpr int W1 = 102;
+    static constexpr int H1 = 30;
+    static constexpr int W2 = 60;
+    static constexpr int H2 = 24;
+
+    void SetUp() override
+    {
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        m_dir = std::filesystem::temp_directory_path() /
+                (std::string("ostrel-view-") + info->test_suite_name() + "-" + info->name());
+        std::filesystem::remove_all(m_dir);
+        std::filesystem::create_directories(m_dir);
+        SetProfilePath(PathOf("profile.conf").c_str());
+        m_previousBox = SetMessageBoxHandler([this](const char* text, UINT) {
+            messages.emplace_back(text);
+            return IDOK;
+        });
+        m_previousWait = SetWaitCursorHandler([this](bool begin) { waitDepth += begin ? 1 : -1; });
+        m_previousBar = CPastiqView::SetFilterBarHandler([this](BOOL enable) { barStates.push_back(enable); });
+        doc = std::make_unique<CPastiqDoc>();
+        view = new CPastiqView;
+        CCreateContext context;
+        context.m_pCurrentDoc = doc.get();
+        view->Create(nullptr, "", WS_VISIBLE, RECT{0, 0, 160, 60}, nullptr, AFX_IDW_PANE_FIRST, &context);
+    }
+
+    void TearDown() override
+    {
+        delete view;
+        doc.reset();
+        CPastiqView::SetFilterBarHandler(m_previousBar);
+        CPastiqView::SetTrimDialogRunner({});
+        SetWaitCursorHandler(m_previousWait);
+        SetMessageBoxHandler(m_previousBox);
+        SetProfilePath((std::filesystem::temp_directory_path() / "ostrel-test-profile-unused.conf").c_str());
+        std::filesystem::remove_all(m_dir);
+    }
+
+    std::string PathOf(const std::string& name) const { return (m_dir / name).string(); }
+
+    std::string WritePicture(const std::string& name, int w, int h,
+                             const std::function<cv::Vec3b(int, int)>& colour) const
+    {
+        cv::Mat m(h, w, CV_8UC3);
+        for (int y = 0; y < h; y++)
+            for (int x = 0; x < w; x++)
+                m.at<cv::Vec3b>(y, x) = colour(x, y);
+        const std::string path = PathOf(name);
+        EXPECT_TRUE(cv::imwrite(path, m));
+        return path;
+    }
+
+    // Opens both pictures, then places image 2 with the given offsets and trims as the document
+    // does after a change of the canvas.
+    void OpenBoth(int moveX = 0, int moveY = 0, int trim1 = 0, int trim2 = 0)
+    {
+        ASSERT_EQ(doc->LoadLeftImage(WritePicture("one.png", W1, H1, Colour1).c_str()), 1);
+        ASSERT_EQ(doc->LoadRightImage(WritePicture("two.png", W2, H2, Colour2).c_str(), 0), 1);
+        doc->m_showTeaching = 0;
+        Place(moveX, moveY, trim1, trim2);
+    }
+    void Place(int moveX, int moveY, int trim1, int trim2)
+    {
+        doc->m_moveX = moveX;
+        doc->m_moveY = moveY;
+        doc->m_trim1 = trim1;
+        doc->m_trim2 = trim2;
+        Send(VC_RESIZE_CANVAS);
+        Send(VC_REBUILD);
+    }
+
+    void Send(int code) { doc->SendViewCommand(code); }
+
+    // Runs the event loop until the fill's worker has reported its end.
+    bool WaitForFill(int ms = 20000)
+    {
+        QElapsedTimer timer;
+        timer.start();
+        while (doc->m_gapFillThread != nullptr && timer.elapsed() < ms)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        return doc->m_gapFillThread == nullptr;
+    }
+
+    // Composite pixel as (blue, green, red).
+    cv::Vec3b At(int x, int y) const
+    {
+        const auto* p = reinterpret_cast<const uchar*>(doc->m_composite->imageData) +
+                        static_cast<std::size_t>(y) * doc->m_composite->widthStep + x * 4;
+        return cv::Vec3b(p[0], p[1], p[2]);
+    }
+    // Memory DC pixel as (blue, green, red).
+    cv::Vec3b Shown(int x, int y) const
+    {
+        const QRgb c = view->m_memBitmap.pixel(x, y);
+        return cv::Vec3b(static_cast<uchar>(qBlue(c)), static_cast<uchar>(qGreen(c)),
+                         static_cast<uchar>(qRed(c)));
+    }
+    static cv::Vec3b White() { return cv::Vec3b(255, 255, 255); }
+
+    // The composite's bytes (B, G, R per pixel) as a matrix copy.
+    cv::Mat Composite() const
+    {
+        cv::Mat m(doc->m_composite->height, doc->m_composite->width, CV_8UC4,
+                  doc->m_composite->imageData, static_cast<std::size_t>(doc->m_composite->widthStep));
+        return m.clone();
+    }
+
+    std::filesystem::path m_dir;
+    std::unique_ptr<CPastiqDoc> doc;
+    CPastiqView* view = nullptr;
+    std::vector<std::string> messages;
+    std::vector<BOOL> barStates;
+    int waitDepth = 0;
+
+private:
+    MessageBoxHandler m_previousBox;
+    WaitCursorHandler m_previousWait;
+    CPastiqView::FilterBarHandler m_previousBar;
+};
+
+inline bool SameBytes(const cv::Mat& a, const cv::Mat& b)
+{
+    return a.size() == b.size() && a.type() == b.type() && cv::countNonZero(a.reshape(1) != b.reshape(1)) == 0;
+}

@@ -1,0 +1,1100 @@
+#include "view/CPastiqView.h"
+
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <QPainter>
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <cstdlib>
+
+#include "platform/afx/MessageBox.h"
+#include "platform/afx/Profile.h"
+#include "platform/afx/WaitCursor.h"
+#include "platform/afxgui/CClientDC.h"
+#include "platform/afxgui/CProgressCtrl.h"
+#include "platform/afxgui/Cursors.h"
+#include "platform/afxgui/Resources.h"
+#include "platform/win/CFont.h"
+#include "view/CDlgWait.h"
+#include "view/TeachPictures.h"
+
+IMPLEMENT_DYNCREATE(CPastiqView, CScrollView)
+
+BEGIN_MESSAGE_MAP(CPastiqView, CScrollView)
+    ON_WM_SIZE()
+    ON_WM_LBUTTONDOWN()
+    ON_WM_MOUSEMOVE()
+    ON_WM_RBUTTONDOWN()
+    ON_MESSAGE(WM_VIEW_COMMAND, &CPastiqView::OnViewCommand)
+    ON_MESSAGE(WM_GAPFILL_DONE, &CPastiqView::OnGapFillDone)
+    ON_MESSAGE(WM_GAPFILL_PROGRESS, &CPastiqView::OnGapFillProgress)
+    ON_MESSAGE(WM_GAPFILL_CANCEL, &CPastiqView::OnGapFillCancel)
+END_MESSAGE_MAP()
+
+namespace {
+
+const char* const kNoGap = "埋め合わせる空隙がありません。";
+const char* const kDefaultFace = "ＭＳ ゴシック";
+
+CPastiqView::FilterBarHandler& FilterBar()
+{
+    static CPastiqView::FilterBarHandler handler;
+    return handler;
+}
+
+CPastiqView::TrimDialogRunner& TrimRunner()
+{
+    static CPastiqView::TrimDialogRunner runner;
+    return runner;
+}
+
+// The red, green and blue bytes of an RGBA pixel (stored B, G, R, A).
+struct Rgb {
+    int r;
+    int g;
+    int b;
+};
+
+Rgb PixelOf(IplImage* image, int x, int y)
+{
+    const auto* p = reinterpret_cast<const unsigned char*>(image->imageData) +
+                    static_cast<std::size_t>(y) * image->widthStep + static_cast<std::size_t>(x) * 4;
+    return {p[2], p[1], p[0]};
+}
+
+// Draws a picture with its transparency at (x, y) of the context's surface.
+void DrawIcon(CDC* dc, int x, int y, const QImage& icon)
+{
+    if (dc == nullptr || dc->GetImage() == nullptr || icon.isNull())
+        return;
+    QPainter painter(dc->GetImage());
+    painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    painter.drawImage(x, y, icon);
+}
+
+// Copies a 24-bit DIB (rows from the top when biHeight < 0, else from the bottom) one to one into
+// the surface at (0, 0).
+void StretchDibToSurface(const BITMAPINFOHEADER& header, const BYTE* bits, QImage& surface)
+{
+    if (bits == nullptr || surface.isNull())
+        return;
+    const int width = header.biWidth;
+    const int height = header.biHeight < 0 ? -header.biHeight : header.biHeight;
+    const int stride = ((width * 24 + 31) / 32) * 4;
+    const int w = std::min(width, surface.width());
+    const int h = std::min(height, surface.height());
+    for (int y = 0; y < h; y++) {
+        const int row = header.biHeight < 0 ? y : height - 1 - y;
+        const BYTE* src = bits + static_cast<std::size_t>(row) * stride;
+        auto* dst = reinterpret_cast<QRgb*>(surface.scanLine(y));
+        for (int x = 0; x < w; x++)
+            dst[x] = qRgb(src[3 * x + 2], src[3 * x + 1], src[3 * x]);
+    }
+}
+
+}  // namespace
+
+CPastiqView::FilterBarHandler CPastiqView::SetFilterBarHandler(FilterBarHandler handler)
+{
+    FilterBarHandler previous = std::move(FilterBar());
+    FilterBar() = std::move(handler);
+    return previous;
+}
+
+CPastiqView::TrimDialogRunner CPastiqView::SetTrimDialogRunner(TrimDialogRunner runner)
+{
+    TrimDialogRunner previous = std::move(TrimRunner());
+    TrimRunner() = std::move(runner);
+    return previous;
+}
+
+void CPastiqView::EnableFilterBar(BOOL enable)
+{
+    if (FilterBar())
+        FilterBar()(enable);
+}
+
+CPastiqView::CPastiqView()
+{
+    RegisterTeachPictures();
+    m_dib.m_width = 100;
+    m_dib.m_height = 100;
+    m_dib.m_bitsSize = 0;
+    m_dib.m_bitCount = 24;
+    m_dib.m_rowPadding = 0;
+    m_srcRoi = iplCreateROI(0, 0, 0, 100, 100);
+    m_dstRoi = iplCreateROI(0, 0, 0, 100, 100);
+    m_bandPlanes = new IplImage*[3]{nullptr, nullptr, nullptr};
+    m_resultPlanes = new IplImage*[3]{nullptr, nullptr, nullptr};
+}
+
+CPastiqView::~CPastiqView()
+{
+    iplDeleteROI(m_srcRoi);
+    iplDeleteROI(m_dstRoi);
+    ReleaseMemoryDC();
+    if (m_dlgWait != nullptr) {
+        m_dlgWait->DestroyWindow();
+        delete m_dlgWait;
+        m_dlgWait = nullptr;
+    }
+    if (m_worker.joinable())
+        m_worker.join();
+    ReleaseFilterImages();
+    delete[] m_bandPlanes;
+    delete[] m_resultPlanes;
+    delete[] m_dib.m_bits;
+    m_dib.m_bits = nullptr;
+    m_dib.ReleaseHandles();
+}
+
+BOOL CPastiqView::PreCreateWindow(CREATESTRUCT& cs)
+{
+    return CScrollView::PreCreateWindow(cs);
+}
+
+bool CPastiqView::ImagesReady() const
+{
+    const CPastiqDoc* doc = GetDocument();
+    return doc != nullptr && doc->m_source1.m_loaded && doc->m_source1.m_working &&
+           doc->m_source2.m_loaded && doc->m_source2.m_working;
+}
+
+bool CPastiqView::FillRunning() const
+{
+    const CPastiqDoc* doc = GetDocument();
+    return doc != nullptr && doc->m_gapFillThread != nullptr;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Life and display
+
+void CPastiqView::OnInitialUpdate()
+{
+    CScrollView::OnInitialUpdate();
+    SetViewSize(m_viewSize);
+    CPastiqDoc* doc = GetDocument();
+    if (doc != nullptr && doc->m_source1.m_working != nullptr)
+        SetScrollPos(SB_VERT, m_viewSize.cy / 2 - doc->m_source1.m_working->height / 2, TRUE);
+}
+
+void CPastiqView::OnSize(UINT nType, int cx, int cy)
+{
+    if (cx != 0 && cy != 0)
+        CScrollView::OnSize(nType, cx, cy);
+}
+
+void CPastiqView::OnDraw(CDC* dc)
+{
+    // The paint's context keeps its origin; the scroll position is subtracted here.
+    const CPoint scroll = GetScrollPosition();
+    PaintComposite(dc, -scroll.x, -scroll.y);
+}
+
+void CPastiqView::SetViewSize(SIZE size)
+{
+    SetScrollSizes(MM_TEXT, size, SIZE{size.cx / 2, size.cy / 2}, SIZE{size.cx / 50, size.cy / 50});
+}
+
+void CPastiqView::CreateDib()
+{
+    const int cx = m_viewSize.cx;
+    const int cy = m_viewSize.cy;
+    delete[] m_dib.m_bits;
+    m_dib.m_bits = nullptr;
+    const int stride = ((cx * 24 + 31) / 32) * 4;
+    m_dib.m_width = cx;
+    m_dib.m_height = cy;
+    m_dib.m_rowPadding = stride - 3 * cx;
+    m_dib.m_bitsSize = stride * cy;
+    m_dib.m_bitCount = 24;
+    m_dib.m_bits = new BYTE[static_cast<std::size_t>(m_dib.m_bitsSize)];
+
+    CPastiqDoc* doc = GetDocument();
+    if (doc != nullptr)
+        doc->m_imageFunc.CreateRgbaImage(&doc->m_composite, cx, cy);
+
+    m_dibHeader = BITMAPINFOHEADER{};
+    m_dibHeader.biSize = 40;
+    m_dibHeader.biWidth = cx;
+    m_dibHeader.biPlanes = 1;
+    m_dibHeader.biBitCount = 24;
+    m_dibHeader.biHeight = -cy;
+}
+
+void CPastiqView::CreateMemoryDC(CDC*)
+{
+    m_memBitmap = QImage(m_viewSize.cx, m_viewSize.cy, QImage::Format_RGB32);
+    m_memBitmap.fill(Qt::white);
+    m_memDC = std::make_unique<CDC>(&m_memBitmap);
+}
+
+void CPastiqView::ReleaseMemoryDC()
+{
+    if (!m_memDC)
+        return;
+    m_memDC.reset();
+    m_memBitmap = QImage();
+}
+
+void CPastiqView::CopyThroughRegions(IplImage* src, IplImage* dst)
+{
+    if (dst == nullptr)
+        return;
+    dst->roi = m_dstRoi;
+    if (src != nullptr) {
+        src->roi = m_srcRoi;
+        iplCopy(src, dst);
+        src->roi = nullptr;
+    } else {
+        iplSet(dst, 255);
+    }
+    dst->roi = nullptr;
+}
+
+void CPastiqView::PlaceLeftImage()
+{
+    CPastiqDoc* doc = GetDocument();
+    IplImage* composite = doc->m_composite;
+    IplImage* adjusted = doc->m_source1.m_adjusted;
+    if (composite == nullptr || adjusted == nullptr)
+        return;
+    const int w1 = doc->m_source1.m_working->width;
+    const int h1 = doc->m_source1.m_working->height;
+    iplSetROI(m_srcRoi, 0, 0, 0, w1 - doc->m_trim1, h1);
+    iplSetROI(m_dstRoi, 0, 0, doc->m_margin, composite->width, composite->height);
+    CopyThroughRegions(adjusted, composite);
+}
+
+void CPastiqView::PlaceRightImage()
+{
+    CPastiqDoc* doc = GetDocument();
+    IplImage* composite = doc->m_composite;
+    IplImage* adjusted = doc->m_source2.m_adjusted;
+    if (composite == nullptr || adjusted == nullptr)
+        return;
+    const int w1 = doc->m_source1.m_working->width;
+    const int w2 = doc->m_source2.m_working->width;
+    const int h2 = doc->m_source2.m_working->height;
+    const int o = w1 + doc->m_moveX + doc->m_trim2;
+    iplSetROI(m_srcRoi, 0, doc->m_trim2, 0, w2, h2);
+    iplSetROI(m_dstRoi, 0, o, doc->m_margin + doc->m_moveY, composite->width, composite->height);
+    CopyThroughRegions(adjusted, composite);
+}
+
+void CPastiqView::EraseRightColumn(int c)
+{
+    CPastiqDoc* doc = GetDocument();
+    if (doc->m_composite == nullptr)
+        return;
+    const int w1 = doc->m_source1.m_working->width;
+    const int h2 = doc->m_source2.m_working->height;
+    iplSetROI(m_dstRoi, 0, w1 + doc->m_moveX + c, doc->m_margin + doc->m_moveY, 1, h2);
+    CopyThroughRegions(nullptr, doc->m_composite);
+}
+
+void CPastiqView::EraseRightRow(int r)
+{
+    CPastiqDoc* doc = GetDocument();
+    if (doc->m_composite == nullptr)
+        return;
+    const int w1 = doc->m_source1.m_working->width;
+    const int w2 = doc->m_source2.m_working->width;
+    iplSetROI(m_dstRoi, 0, w1 + doc->m_moveX, doc->m_margin + doc->m_moveY + r, w2, 1);
+    CopyThroughRegions(nullptr, doc->m_composite);
+}
+
+void CPastiqView::RebuildComposite()
+{
+    if (!ImagesReady())
+        return;
+    PlaceLeftImage();
+    PlaceRightImage();
+    RedrawComposite();
+}
+
+void CPastiqView::RedrawComposite()
+{
+    CPastiqDoc* doc = GetDocument();
+    if (doc == nullptr || doc->m_composite == nullptr || m_dib.m_bits == nullptr)
+        return;
+    iplConvertToDIBSep(doc->m_composite, &m_dibHeader, reinterpret_cast<char*>(m_dib.m_bits), 1, 1);
+    if (m_memDC)
+        StretchDibToSurface(m_dibHeader, m_dib.m_bits, m_memBitmap);
+    if (doc->m_showTeaching == 1) {
+        if (doc->m_source1.m_working == nullptr)
+            return;
+        DrawOverlays();
+    }
+    RepaintComposite();
+}
+
+void CPastiqView::DrawOverlays()
+{
+    CPastiqDoc* doc = GetDocument();
+    CDC* dc = m_memDC.get();
+    if (dc == nullptr)
+        return;
+    const int w1 = doc->m_source1.m_working->width;
+    const int M = doc->m_margin;
+    const int xL = w1 - doc->m_trim1;
+    const int o = w1 + doc->m_moveX + doc->m_trim2;
+
+    // Boundaries, only while one is selected; the right end is counted from the margin plus MOVEY.
+    if (doc->m_currentBorder != nullptr) {
+        CObList& borders = doc->m_gapFillParam.m_borders;
+        const auto* selected = static_cast<const CTeachEdge*>(borders.GetAt(doc->m_currentBorder));
+        for (POSITION pos = borders.GetHeadPosition(); pos != nullptr;) {
+            const auto* edge = static_cast<const CTeachEdge*>(borders.GetNext(pos));
+            const POINT pl{xL, M + edge->m_y[0]};
+            const POINT pr{o, M + doc->m_moveY + edge->m_y[1]};
+            if (edge->m_y[0] == selected->m_y[0] && edge->m_y[1] == selected->m_y[1]) {
+                doc->m_drawFunc.DrawMarker(dc, POINT{pl.x + 1, pl.y + 1}, 0xFFFFFA);
+                doc->m_drawFunc.DrawMarker(dc, POINT{pr.x + 1, pr.y + 1}, 0xFFFFFA);
+                doc->m_drawFunc.DrawMarker(dc, pl, 0x3200F0);
+                doc->m_drawFunc.DrawMarker(dc, pr, 0x3200F0);
+            }
+            doc->m_drawFunc.DrawSolidLine(dc, POINT{pl.x, pl.y + 1}, POINT{pr.x, pr.y + 1}, 0x64FFFF, 1);
+            doc->m_drawFunc.DrawSolidLine(dc, pl, pr, RGB(0, 0, 0), 1);
+        }
+    }
+
+    // Size-mark icons; image-2 marks are rows of image 2 before scaling.
+    const double s = doc->m_source2.m_scale;
+    const int leftX = w1 - doc->m_trim1 - 32;
+    DrawIcon(dc, leftX, M + doc->m_resize1[0] - 8, AfxFindImage(IDI_MARK_TOP_LEFT));
+    DrawIcon(dc, o, M + doc->m_moveY + static_cast<int>(doc->m_resize1[1] * s) - 8,
+             AfxFindImage(IDI_MARK_TOP_RIGHT));
+    DrawIcon(dc, leftX, M + doc->m_resize2[0] - 8, AfxFindImage(IDI_MARK_BOTTOM_LEFT));
+    DrawIcon(dc, o, M + doc->m_moveY + static_cast<int>(doc->m_resize2[1] * s) - 8,
+             AfxFindImage(IDI_MARK_BOTTOM_RIGHT));
+
+    // File names. A face name that does not fit the description falls back to the default face.
+    LOGFONT font;
+    font.lfHeight = 14;
+    font.lfWeight = 400;
+    font.lfCharSet = SHIFTJIS_CHARSET;
+    font.lfPitchAndFamily = 0x20;
+    CString face = GetProfileString("Settings", "fontname", kDefaultFace);
+    if (face.size() >= sizeof(font.lfFaceName))
+        face = kDefaultFace;
+    std::memcpy(font.lfFaceName, face.c_str(), face.size() + 1);
+    doc->m_vexadraw.DrawString(dc, POINT{0, M - 14}, doc->m_source1.m_file, font, RGB(0, 0, 0));
+    doc->m_vexadraw.DrawString(dc, POINT{o, M - 14}, doc->m_source2.m_file, font, RGB(0, 0, 0));
+}
+
+void CPastiqView::RepaintComposite()
+{
+    if (GetWidget() == nullptr)
+        return;
+    CClientDC dc(this);
+    const CPoint scroll = GetScrollPosition();
+    PaintComposite(&dc, -scroll.x, -scroll.y);
+}
+
+BOOL CPastiqView::PaintComposite(CDC* dc, int x, int y)
+{
+    if (dc == nullptr || dc->GetImage() == nullptr || !m_memDC)
+        return FALSE;
+    QPainter painter(dc->GetImage());
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    painter.drawImage(x, y, m_memBitmap, 0, 0, m_viewSize.cx, m_viewSize.cy);
+    return TRUE;
+}
+
+// ---------------------------------------------------------------------------------------------
+// View commands
+
+bool CPastiqView::AllowedWhileFilling(int code)
+{
+    // Only codes that neither write nor replace the composite, nor change the boundaries, the gap,
+    // the matching source or the adjusted images, act while the worker runs.
+    return code == VC_DETAILED_FILL || code == VC_REPAINT || code == VC_HISTOGRAM_LEFT ||
+           code == VC_HISTOGRAM_RIGHT;
+}
+
+LRESULT CPastiqView::OnViewCommand(WPARAM, LPARAM lParam)
+{
+    if (!ImagesReady() || lParam == 0)
+        return 0;
+    const int code = *reinterpret_cast<const int*>(lParam);
+    if (FillRunning() && !AllowedWhileFilling(code))
+        return 0;
+    CPastiqDoc* doc = GetDocument();
+    const int w1 = doc->m_source1.m_working->width;
+    const int h1 = doc->m_source1.m_working->height;
+    const int w2 = doc->m_source2.m_working->width;
+    const int h2 = doc->m_source2.m_working->height;
+
+    if (code >= VC_FILTER_FIRST && code <= VC_ERODE_B) {
+        ApplyFilter((code - VC_FILTER_FIRST) / 3, (code - VC_FILTER_FIRST) % 3);
+        return 0;
+    }
+    if (code >= VC_SHARPEN_RGB && code <= VC_ERODE_RGB) {
+        ApplyFilter(code - VC_FILTER_RGB_FIRST, PLANE_ALL);
+        return 0;
+    }
+    switch (code) {
+    case VC_TEST_FILL:
+        TestGapFill();
+        break;
+    case VC_DETAILED_FILL:
+        StartGapFill();
+        break;
+    case VC_REBUILD:
+        if (!StripFitsPicture())
+            DropFilterBand();
+        RebuildComposite();
+        break;
+    case VC_REPAINT:
+        RepaintComposite();
+        break;
+    case VC_CLEAR_RESULT:
+        if (doc->m_composite == nullptr)
+            break;
+        iplSet(doc->m_composite, 255);
+        EnableFilterBar(FALSE);
+        RebuildComposite();
+        break;
+    case VC_ADJUST_LEFT:
+        SetAnalysisRegion(doc->m_source1, 0, 0, w1, h1);
+        doc->ApplyAnalysisRegion(doc->m_source1, 0);
+        doc->ApplyAdjustments(doc->m_source1);
+        doc->SendViewCommand(VC_HISTOGRAM_LEFT);
+        break;
+    case VC_ADJUST_RIGHT:
+        SetAnalysisRegion(doc->m_source2, 0, 0, w2, h2);
+        doc->ApplyAnalysisRegion(doc->m_source2, 0);
+        doc->ApplyAdjustments(doc->m_source2);
+        doc->SendViewCommand(VC_HISTOGRAM_RIGHT);
+        break;
+    case VC_HISTOGRAM_LEFT:
+        ShowHistogramRegion(doc->m_source1, w1 - doc->m_trim1 - doc->m_sysHaba - 1);
+        doc->ComputeHistograms(doc->m_source1);
+        doc->SendLeftPaneCommand(PC_REDRAW);
+        break;
+    case VC_HISTOGRAM_RIGHT:
+        ShowHistogramRegion(doc->m_source2, doc->m_trim2);
+        doc->ComputeHistograms(doc->m_source2);
+        doc->SendRightPaneCommand(PC_REDRAW);
+        break;
+    case VC_FILTER_REVERT:
+        RevertFilters();
+        break;
+    case VC_MOVE_UP:
+        DropFilterBand();
+        EraseRightRow(h2 - 1);
+        doc->m_moveY--;
+        doc->SendViewCommand(VC_PLACE_RIGHT);
+        break;
+    case VC_MOVE_DOWN:
+        DropFilterBand();
+        EraseRightRow(0);
+        doc->m_moveY++;
+        doc->SendViewCommand(VC_PLACE_RIGHT);
+        break;
+    case VC_MOVE_LEFT:
+        DropFilterBand();
+        EraseRightColumn(w2 - 1);
+        doc->m_moveX--;
+        doc->SendViewCommand(VC_PLACE_RIGHT);
+        break;
+    case VC_MOVE_RIGHT:
+        DropFilterBand();
+        EraseRightColumn(doc->m_trim2);
+        doc->m_moveX++;
+        doc->SendViewCommand(VC_PLACE_RIGHT);
+        break;
+    case VC_RESIZE_CANVAS:
+        DropFilterBand();
+        ResizeCanvas();
+        PlaceRightImage();
+        RedrawComposite();
+        break;
+    case VC_PLACE_RIGHT:
+        PlaceRightImage();
+        RedrawComposite();
+        break;
+    case VC_RELEASE_DC:
+        DropFilterBand();
+        ReleaseMemoryDC();
+        break;
+    case VC_TRIM_LEFT:
+        RunTrimDialog(doc->m_trim1);
+        break;
+    case VC_TRIM_RIGHT:
+        RunTrimDialog(doc->m_trim2);
+        break;
+    default:
+        break;
+    }
+    return 0;
+}
+
+void CPastiqView::SetAnalysisRegion(CSourceImage& record, int x, int y, int width, int height)
+{
+    if (record.m_roi == nullptr)
+        record.m_roi = iplCreateROI(0, x, y, width, height);
+    else
+        iplSetROI(record.m_roi, 0, x, y, width, height);
+}
+
+void CPastiqView::ShowHistogramRegion(CSourceImage& record, int seamX)
+{
+    const int width = record.m_working->width;
+    const int height = record.m_working->height;
+    if (record.m_histAtSeam == 0) {
+        SetAnalysisRegion(record, 0, 0, width, height);
+        return;
+    }
+    CPastiqDoc* doc = GetDocument();
+    // With no quiet row found the strip starts at the top row.
+    const int q = doc->m_quietRowCount > 0 ? doc->m_quietRows[0] : 0;
+    SetAnalysisRegion(record, seamX, q, doc->m_sysHaba, 20);
+}
+
+void CPastiqView::ResizeCanvas()
+{
+    CPastiqDoc* doc = GetDocument();
+    const int w1 = doc->m_source1.m_working->width;
+    const int h1 = doc->m_source1.m_working->height;
+    m_viewSize = SIZE{3 * w1, 3 * h1};
+    doc->m_margin = (3 * h1 - h1) / 2;
+    SetViewSize(m_viewSize);
+    SetScrollPos(SB_VERT, m_viewSize.cy / 2 - h1 / 2, TRUE);
+    ReleaseMemoryDC();
+    CreateDib();
+    CClientDC dc(this);
+    CreateMemoryDC(&dc);
+    SetViewSize(m_viewSize);
+}
+
+void CPastiqView::RunTrimDialog(int& trim)
+{
+    if (!TrimRunner())
+        return;
+    int amount = trim;
+    if (TrimRunner()(amount) != IDOK)
+        return;
+    CPastiqDoc* doc = GetDocument();
+    DropFilterBand();
+    trim = amount;
+    if (doc->m_composite != nullptr)
+        iplSet(doc->m_composite, 255);
+    RebuildComposite();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Detailed fill
+
+int CPastiqView::WorkerPriority(int cpu)
+{
+    switch (cpu) {
+    case 0: return THREAD_PRIORITY_HIGHEST;
+    case 2: return THREAD_PRIORITY_LOWEST;
+    default: return THREAD_PRIORITY_NORMAL;
+    }
+}
+
+void CPastiqView::BuildFillSource(IplImage* target)
+{
+    CPastiqDoc* doc = GetDocument();
+    if (target == nullptr)
+        return;
+    const int w1 = doc->m_source1.m_working->width;
+    const int M = doc->m_margin;
+    IplImage* copy = iplCloneImage(target);
+    const double left[2][3] = {{1, 0, 0}, {0, 1, static_cast<double>(M)}};
+    iplWarpAffine(doc->m_source1.m_adjusted, copy, left, IPL_INTER_LINEAR);
+    const double right[2][3] = {{1, 0, static_cast<double>(w1 + doc->m_moveX)},
+                                {0, 1, static_cast<double>(M + doc->m_moveY)}};
+    iplWarpAffine(doc->m_source2.m_adjusted, copy, right, IPL_INTER_LINEAR);
+    iplMedianFilter(copy, target, 3, 3, 1, 1);
+    iplDeallocate(copy, IPL_IMAGE_ALL);
+}
+
+void CPastiqView::StartGapFill()
+{
+    CPastiqDoc* doc = GetDocument();
+    if (doc->m_gapFillThread != nullptr)
+        return;
+    const int w1 = doc->m_source1.m_working->width;
+    const int h1 = doc->m_source1.m_working->height;
+    const int m = w1 - doc->m_trim1 - 1;
+    const int o = w1 + doc->m_moveX + doc->m_trim2;
+    const int band = doc->m_moveX + doc->m_trim2 + doc->m_trim1;
+    // Image 2's first kept column must lie on the canvas, or the worker would read and write
+    // outside the composite.
+    if (doc->m_composite == nullptr || m < 0 || o >= doc->m_composite->width)
+        return;
+
+    CGapFillParam& param = doc->m_gapFillParam;
+    param.m_hWnd = GetSafeHwnd();
+    param.m_cancel.store(0);
+    param.m_top = doc->m_margin;
+    param.m_moveY = doc->m_moveY;
+    param.m_dst = doc->m_composite;
+    param.m_gapLeft = m;
+    param.m_gapRight = o;
+    param.m_gapWidth = band;
+    if (band == 0) {
+        AfxMessageBox(kNoGap, MB_OK);
+        return;
+    }
+    param.m_height1 = h1;
+    // The source of the previous fill is no longer needed once its worker has ended.
+    if (param.m_src != nullptr)
+        iplDeallocate(param.m_src, IPL_IMAGE_ALL);
+    param.m_src = iplCloneImage(doc->m_composite);
+    BuildFillSource(param.m_src);
+
+    m_dlgWait = new CDlgWait(this);
+    m_dlgWait->Create();
+    m_dlgWait->EnableCancel(TRUE);
+    m_dlgWait->m_messageText = "合成中...";
+    m_dlgWait->UpdateData(FALSE);
+
+    const int priority = WorkerPriority(GetProfileInt("Settings", "cpu", 1));
+    // The previous worker has returned from its last message; let its thread end first.
+    if (m_worker.joinable())
+        m_worker.join();
+    auto* thread = new CWinThread;
+    thread->m_bAutoDelete = TRUE;
+    doc->m_gapFillThread = thread;
+    m_worker = std::thread([&param, thread, priority] {
+        // Nice values stand in for the thread priorities; raising one may be refused, which
+        // leaves the worker at normal priority.
+        if (priority != THREAD_PRIORITY_NORMAL)
+            setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), priority > 0 ? -5 : 10);
+        GapFillThreadProc(&param);
+        if (thread->m_bAutoDelete)
+            delete thread;
+    });
+}
+
+LRESULT CPastiqView::OnGapFillProgress(WPARAM wParam, LPARAM)
+{
+    CPastiqDoc* doc = GetDocument();
+    if (doc->m_gapFillThread == nullptr || m_dlgWait == nullptr || m_dlgWait->GetWidget() == nullptr)
+        return 0;
+    const int p = *reinterpret_cast<const int*>(wParam);
+    if (p > 80)
+        m_dlgWait->EnableCancel(FALSE);
+    m_dlgWait->m_progress.SendMessage(PBM_SETPOS, static_cast<WPARAM>(p), 0);
+    char digits[16];
+    std::snprintf(digits, sizeof digits, "%d", p);
+    m_dlgWait->m_percentText = CString(digits) + "％　終了しました...";
+    m_dlgWait->UpdateData(FALSE);
+    return 0;
+}
+
+LRESULT CPastiqView::OnGapFillCancel(WPARAM, LPARAM lParam)
+{
+    if (lParam != 0 && *reinterpret_cast<const int*>(lParam) == 0)
+        GetDocument()->m_gapFillParam.m_cancel.store(1);
+    return 0;
+}
+
+LRESULT CPastiqView::OnGapFillDone(WPARAM, LPARAM)
+{
+    CPastiqDoc* doc = GetDocument();
+    const int status = doc->m_gapFillParam.m_status;
+    if (status == GAPFILL_FINISHED || status == GAPFILL_CANCELLED) {
+        doc->m_gapFillThread = nullptr;
+        if (m_dlgWait != nullptr) {
+            m_dlgWait->DestroyWindow();
+            delete m_dlgWait;
+            m_dlgWait = nullptr;
+        }
+        if (status == GAPFILL_FINISHED) {
+            RedrawComposite();
+            PrepareFilterBand();
+            EnableFilterBar(TRUE);
+        }
+    }
+    AfxEndWaitCursor();
+    return 0;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Test preview
+
+void CPastiqView::TestGapFill()
+{
+    CPastiqDoc* doc = GetDocument();
+    const int w1 = doc->m_source1.m_working->width;
+    const int h1 = doc->m_source1.m_working->height;
+    const int m = w1 - doc->m_trim1 - 1;
+    const int o = w1 + doc->m_moveX + doc->m_trim2;
+    const int band = doc->m_moveX + doc->m_trim1 + doc->m_trim2;
+    if (doc->m_composite == nullptr || !m_memDC || m < 0 || o >= doc->m_composite->width)
+        return;
+    AfxBeginWaitCursor();
+    if (band == 0) {
+        AfxMessageBox(kNoGap, MB_OK);
+        AfxEndWaitCursor();
+        return;
+    }
+    DrawMatchLines(m, o);
+    DrawMatchLines(o, m);
+
+    CDC* dc = m_memDC.get();
+    COLORREF prev = dc->GetPixel(m, 0);
+    const int M = doc->m_margin;
+    for (int y = M; y < M + h1; y++) {
+        for (int x = m; x < o; x++) {
+            const COLORREF c = dc->GetPixel(x, y);
+            if (c == 0xFFFFFF)
+                dc->SetPixel(x, y, prev);
+            else
+                prev = c;
+        }
+    }
+    RepaintComposite();
+    AfxEndWaitCursor();
+}
+
+void CPastiqView::DrawMatchLines(int from, int to)
+{
+    CPastiqDoc* doc = GetDocument();
+    IplImage* composite = doc->m_composite;
+    if (composite == nullptr || !m_memDC)
+        return;
+    const int h1 = doc->m_source1.m_working->height;
+    const int band = doc->m_moveX + doc->m_trim1 + doc->m_trim2;
+    const int R = 2 * band;
+    const int M = doc->m_margin;
+    IplImage* S = iplCloneImage(composite);
+    BuildFillSource(S);
+    for (int y = M; y < M + h1; y++) {
+        const Rgb P = PixelOf(S, from, y);
+        int best = y;
+        int bestD = -1;
+        for (int r = y - R; r <= y + R; r++) {
+            if (r < 0 || r >= composite->height)
+                continue;
+            const Rgb Q = PixelOf(composite, to, r);
+            const int d = std::abs(P.r - Q.r) + std::abs(P.g - Q.g) + std::abs(P.b - Q.b);
+            if (bestD < 0 || d < bestD) {
+                bestD = d;
+                best = r;
+            }
+        }
+        doc->m_imageFunc.DrawSolidLine(m_memDC.get(), POINT{from, y}, POINT{to, best},
+                                       RGB(P.r, P.g, P.b), 1);
+    }
+    iplDeallocate(S, IPL_IMAGE_ALL);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Post-filters
+
+void CPastiqView::ShiftInto(IplImage* src, IplImage* dst, int tx, int ty)
+{
+    const double coeffs[2][3] = {{1, 0, static_cast<double>(tx)}, {0, 1, static_cast<double>(ty)}};
+    iplWarpAffine(src, dst, coeffs, IPL_INTER_LINEAR);
+}
+
+CPastiqView::StripPlace CPastiqView::CurrentStripPlace() const
+{
+    const CPastiqDoc* doc = GetDocument();
+    StripPlace place;
+    if (doc == nullptr || doc->m_source1.m_working == nullptr)
+        return place;
+    place.x0 = doc->m_source1.m_working->width - doc->m_trim1;
+    place.top = doc->m_margin;
+    place.width = doc->m_moveX + doc->m_trim1 + doc->m_trim2;
+    place.height = doc->m_source1.m_working->height;
+    place.composite = doc->m_composite;
+    return place;
+}
+
+bool CPastiqView::StripFitsPicture() const
+{
+    return m_band == nullptr || CurrentStripPlace() == m_bandPlace;
+}
+
+void CPastiqView::ReleaseFilterImages()
+{
+    CImageFunc* func = GetDocument() != nullptr ? &GetDocument()->m_imageFunc : nullptr;
+    auto release = [func](IplImage*& image) {
+        if (image == nullptr)
+            return;
+        if (func != nullptr)
+            func->ReleaseImage(&image);
+        else
+            iplDeallocate(image, IPL_IMAGE_ALL);
+        image = nullptr;
+    };
+    release(m_band);
+    release(m_bandResult);
+    for (int p = 0; p < 3; p++) {
+        release(m_bandPlanes[p]);
+        release(m_resultPlanes[p]);
+    }
+}
+
+void CPastiqView::DropFilterBand()
+{
+    if (m_band == nullptr)
+        return;
+    ReleaseFilterImages();
+    EnableFilterBar(FALSE);
+}
+
+void CPastiqView::PrepareFilterBand()
+{
+    CPastiqDoc* doc = GetDocument();
+    const StripPlace place = CurrentStripPlace();
+    if (place.composite == nullptr || place.width <= 0)
+        return;
+    CImageFunc& func = doc->m_imageFunc;
+    func.CreateRgbaImage(&m_band, place.width, place.height);
+    if (m_bandResult != nullptr)
+        func.ReleaseImage(&m_bandResult);
+    m_bandResult = iplCloneImage(m_band);
+    for (int p = 0; p < 3; p++) {
+        func.CreateGrayImage(&m_bandPlanes[p], place.width, place.height);
+        func.CreateGrayImage(&m_resultPlanes[p], place.width, place.height);
+    }
+    ShiftInto(place.composite, m_band, -place.x0, -place.top);
+    func.SplitPlanes(m_band, m_bandPlanes[0], m_bandPlanes[1], m_bandPlanes[2]);
+    for (int p = 0; p < 3; p++)
+        iplCopy(m_bandPlanes[p], m_resultPlanes[p]);
+    m_bandPlace = place;
+}
+
+void CPastiqView::RevertFilters()
+{
+    if (m_band == nullptr)
+        return;
+    if (!StripFitsPicture()) {
+        DropFilterBand();
+        return;
+    }
+    CPastiqDoc* doc = GetDocument();
+    AfxBeginWaitCursor();
+    doc->m_imageFunc.SplitPlanes(m_band, m_bandPlanes[0], m_bandPlanes[1], m_bandPlanes[2]);
+    for (int p = 0; p < 3; p++)
+        iplCopy(m_bandPlanes[p], m_resultPlanes[p]);
+    ShiftInto(m_band, doc->m_composite, m_bandPlace.x0, m_bandPlace.top);
+    RedrawComposite();
+    AfxEndWaitCursor();
+}
+
+void CPastiqView::ApplyFilter(int kind, int plane)
+{
+    if (m_band == nullptr)
+        return;
+    if (!StripFitsPicture()) {
+        DropFilterBand();
+        return;
+    }
+    CPastiqDoc* doc = GetDocument();
+    AfxBeginWaitCursor();
+    const int n = doc->m_sysStep;
+    auto run = [&](int p) {
+        IplImage* in = m_bandPlanes[p];
+        IplImage* out = m_resultPlanes[p];
+        switch (kind) {
+        case FILTER_SHARPEN:
+            iplFixedFilter(in, out, IPL_SHARPEN);
+            break;
+        case FILTER_NOISE: {
+            iplCopy(in, out);
+            IplNoiseParam noise;
+            iplNoiseGaussianInit(&noise, 0, -n, n);
+            iplNoiseImage(out, &noise);
+            break;
+        }
+        case FILTER_MEDIAN:
+            for (int i = 0; i < n; i++) {
+                iplCopy(out, in);
+                iplMedianFilter(in, out, 3, 3, 1, 1);
+            }
+            break;
+        case FILTER_BLUR:
+            for (int i = 0; i < n; i++) {
+                iplCopy(out, in);
+                iplBlur(in, out, 3, 3, 1, 1);
+            }
+            break;
+        case FILTER_DILATE:
+            iplDilate(in, out, n);
+            break;
+        case FILTER_ERODE:
+            iplErode(in, out, n);
+            break;
+        default:
+            break;
+        }
+        iplCopy(out, in);
+    };
+    if (plane == PLANE_ALL) {
+        for (int p = 0; p < 3; p++)
+            run(p);
+    } else if (plane >= 0 && plane < 3) {
+        run(plane);
+    }
+    doc->m_imageFunc.MergePlanes(m_resultPlanes[0], m_resultPlanes[1], m_resultPlanes[2], m_bandResult);
+    ShiftInto(m_bandResult, doc->m_composite, m_bandPlace.x0, m_bandPlace.top);
+    RedrawComposite();
+    AfxEndWaitCursor();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Teaching with the mouse
+
+bool CPastiqView::MousePoint(CPoint point, TeachPoint& at)
+{
+    CPastiqDoc* doc = GetDocument();
+    if (doc == nullptr)
+        return false;
+    if (doc->m_source1.m_working == nullptr) {
+        doc->m_teachMode = TEACH_NONE;
+        return false;
+    }
+    const CPoint scroll = GetScrollPosition();
+    const int w1 = doc->m_source1.m_working->width;
+    at.x = point.x + scroll.x;
+    at.y = point.y + scroll.y - doc->m_margin;
+    at.xL = w1 - doc->m_trim1;
+    at.xR = w1 + doc->m_moveX + doc->m_trim2;
+    return true;
+}
+
+void CPastiqView::OnRButtonDown(UINT nFlags, CPoint point)
+{
+    if (CPastiqDoc* doc = GetDocument())
+        doc->m_teachMode = TEACH_NONE;
+    CScrollView::OnRButtonDown(nFlags, point);
+}
+
+void CPastiqView::OnLButtonDown(UINT nFlags, CPoint point)
+{
+    TeachPoint at;
+    if (!MousePoint(point, at))
+        return;
+    // The worker reads the boundaries and writes the composite until it ends.
+    if (FillRunning())
+        return;
+    CPastiqDoc* doc = GetDocument();
+    const auto [x, y, xL, xR] = at;
+    const int rho = doc->m_moveY;
+    CObList& borders = doc->m_gapFillParam.m_borders;
+    CDrawFunc& geometry = doc->m_drawFunc;
+    CTeachEdge hit{};
+    POSITION hitPos = nullptr;
+    auto hitTest = [&] { return geometry.HitTestEdge(borders, POINT{x, y}, xL, xR, 4, hit, hitPos, rho); };
+    auto selected = [&]() -> CTeachEdge* {
+        return doc->m_currentBorder ? static_cast<CTeachEdge*>(borders.GetAt(doc->m_currentBorder)) : nullptr;
+    };
+
+    switch (doc->m_teachMode) {
+    case TEACH_ADD:
+        if (!hitTest()) {
+            CTeachEdge edge{};
+            edge.m_y[0] = y;
+            edge.m_y[1] = y - rho;
+            edge.m_strength[0] = 50;
+            edge.m_strength[1] = 50;
+            edge.m_count = 2;
+            geometry.AddEdge(borders, edge);
+            doc->m_currentBorder = borders.GetTailPosition();
+        }
+        doc->m_teachMode = TEACH_MODIFY;
+        break;
+    case TEACH_DELETE:
+        if (hitTest()) {
+            delete borders.GetAt(hitPos);
+            borders.RemoveAt(hitPos);
+            doc->m_currentBorder = borders.GetHeadPosition();
+        }
+        doc->m_teachMode = TEACH_NONE;
+        break;
+    case TEACH_MODIFY:
+        if (x < xL) {
+            if (CTeachEdge* edge = selected())
+                edge->m_y[0] = y;
+        } else if (x > xR) {
+            if (CTeachEdge* edge = selected())
+                edge->m_y[1] = y - rho;
+        } else if (hitTest()) {
+            doc->m_currentBorder = hitPos;
+        } else if (borders.IsEmpty()) {
+            return;
+        } else if (CTeachEdge* edge = selected(); edge != nullptr && xR > xL) {
+            // Parallel move through the click; a gap without width has no slope to keep.
+            const double K = static_cast<double>(edge->m_y[1] + rho - edge->m_y[0]) / (xR - xL);
+            const double c = y - x * K;
+            edge->m_y[0] = static_cast<int>(xL * K + c);
+            edge->m_y[1] = static_cast<int>(xR * K + c) - rho;
+        }
+        break;
+    case TEACH_SIZE_TOP:
+    case TEACH_SIZE_BOTTOM: {
+        int* marks = doc->m_teachMode == TEACH_SIZE_TOP ? doc->m_resize1 : doc->m_resize2;
+        if (x < xL)
+            marks[0] = y;
+        else
+            marks[1] = static_cast<int>((y - doc->m_moveY) / doc->m_source2.m_scale);
+        break;
+    }
+    default:
+        break;
+    }
+    RebuildComposite();
+    CScrollView::OnLButtonDown(nFlags, point);
+}
+
+void CPastiqView::OnMouseMove(UINT nFlags, CPoint point)
+{
+    TeachPoint at;
+    if (!MousePoint(point, at))
+        return;
+    CPastiqDoc* doc = GetDocument();
+    const auto [x, y, xL, xR] = at;
+    CObList& borders = doc->m_gapFillParam.m_borders;
+    CTeachEdge hit{};
+    POSITION hitPos = nullptr;
+    auto onBoundary = [&] {
+        return doc->m_drawFunc.HitTestEdge(borders, POINT{x, y}, xL, xR, 4, hit, hitPos, doc->m_moveY) != 0;
+    };
+    auto show = [](UINT id) { SetCursor(AfxFindCursor(id)); };
+
+    switch (doc->m_teachMode) {
+    case TEACH_ADD:
+        if (!onBoundary())
+            show(IDC_TEACH_ADD);
+        break;
+    case TEACH_DELETE:
+        if (onBoundary())
+            show(IDC_TEACH_DELETE);
+        break;
+    case TEACH_MODIFY:
+        if (x < xL) {
+            if (doc->m_currentBorder)
+                show(IDC_TEACH_LEFT_END);
+        } else if (x > xR) {
+            if (doc->m_currentBorder)
+                show(IDC_TEACH_RIGHT_END);
+        } else if (onBoundary()) {
+            show(IDC_TEACH_SELECT);
+        } else if (borders.IsEmpty()) {
+            return;
+        } else {
+            show(IDC_TEACH_MOVE);
+        }
+        break;
+    case TEACH_SIZE_TOP:
+    case TEACH_SIZE_BOTTOM:
+        show(x < xL ? IDC_MARK_LEFT : IDC_MARK_RIGHT);
+        break;
+    default:
+        break;
+    }
+    CScrollView::OnMouseMove(nFlags, point);
+}
