@@ -47,14 +47,19 @@ char* helpFilePath()
 
 } // namespace
 
+void AfxInstallUserInterface()
+{
+    SetMessageBoxHandler(showMessageBox);
+    SetWaitCursorHandler(showWaitCursor);
+}
+
 int AfxWinMain(int argc, char** argv)
 {
     QApplication qapp(argc, argv);
     CWinApp* app = AfxGetApp();
     if (!app)
         return 1;
-    SetMessageBoxHandler(showMessageBox);
-    SetWaitCursorHandler(showWaitCursor);
+    AfxInstallUserInterface();
     const QStringList args = QCoreApplication::arguments();
     app->m_arguments.clear();
     for (qsizetype i = 1; i < args.size(); ++i)

@@ -2,12 +2,16 @@
 // framework's open, save and recent-file list.
 #include "AfxGuiTestSupport.h"
 
+#include <QMessageBox>
+#include <QTimer>
+
 #include <fstream>
 
 #include "platform/afxgui/CCommandLineInfo.h"
 #include "platform/afxgui/CRecentFileList.h"
 #include "platform/afxgui/CSingleDocTemplate.h"
 #include "platform/afxgui/FrameworkIds.h"
+#include "platform/afx/WaitCursor.h"
 
 namespace {
 
@@ -174,6 +178,40 @@ TEST(RecentFileNames, AreShortenedToTheDisplayLengthKeepingTheFileName)
     };
     for (const auto& c : cases)
         EXPECT_EQ(AfxAbbreviateName(c.path, 30), c.shown) << c.path;
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(AfxGuiTest, TheUserInterfacesMessageBoxIsModalWithTheApplicationsTitleOkAndTheWarningIcon)
+{
+    AfxInstallUserInterface();
+    QString title;
+    QString text;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    QMessageBox::StandardButtons buttons;
+    QTimer::singleShot(0, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        ASSERT_NE(box, nullptr);
+        title = box->windowTitle();
+        text = box->text();
+        icon = box->icon();
+        buttons = box->standardButtons();
+        box->accept();
+    });
+    EXPECT_EQ(AfxMessageBox("ﾌｧｲﾙが選択されていません"), IDOK);
+    EXPECT_EQ(title, QString::fromUtf8("Ostrel合成"));
+    EXPECT_EQ(text, QString::fromUtf8("ﾌｧｲﾙが選択されていません"));
+    EXPECT_EQ(icon, QMessageBox::Warning);
+    EXPECT_EQ(buttons, QMessageBox::Ok);
+
+    AfxBeginWaitCursor();
+    ASSERT_NE(QApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
+    AfxEndWaitCursor();
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    SetWaitCursorHandler({});
 }
 
 } // namespace
