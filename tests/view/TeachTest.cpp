@@ -1,0 +1,222 @@
+// Teaching with the mouse, the test preview, the trim dialog and the histogram regions.
+#include "ViewTestSupport.h"
+
+#include "platform/ipl/Ipl.h"
+#include "view/CTeachEdge.h"
+#include "view/TeachPictures.h"
+
+class TeachTest : public ViewTest {
+protected:
+    // Gap from column xL = 100 to image 2's first kept column xR = 110.
+    void SetUp() override
+    {
+        ViewTest::SetUp();
+        OpenBoth(8, 0, 2, 0);
+    }
+
+    // A left click at composite column x and row y counted from image 1's top row.
+    void Click(int x, int y)
+    {
+        const CPoint scroll = view->GetScrollPosition();
+        view->OnLButtonDown(0, CPoint(x - scroll.x, y + doc->m_margin - scroll.y));
+    }
+    CObList& Borders() { return doc->m_gapFillParam.m_borders; }
+    CTeachEdge* Edge(int index) { return static_cast<CTeachEdge*>(Borders().GetAt(Borders().FindIndex(index))); }
+    CTeachEdge* Selected()
+    {
+        return doc->m_currentBorder ? static_cast<CTeachEdge*>(Borders().GetAt(doc->m_currentBorder)) : nullptr;
+    }
+};
+
+TEST_F(TeachTest, AddSelectsTheNewBoundaryUnlessOneIsHitAndDeleteRemovesTheFirstHit)
+{
+    doc->m_teachMode = TEACH_ADD;
+    Click(105, 5);
+    ASSERT_EQ(Borders().GetCount(), 1);
+    EXPECT_EQ(Edge(0)->m_y[0], 5);
+    EXPECT_EQ(Edge(0)->m_y[1], 5);
+    EXPECT_EQ(Edge(0)->m_strength[0], 50);
+    EXPECT_EQ(Edge(0)->m_count, 2);
+    EXPECT_EQ(Selected(), Edge(0));
+    EXPECT_EQ(doc->m_teachMode, TEACH_MODIFY);
+
+    doc->m_teachMode = TEACH_ADD;
+    Click(105, 15);
+    ASSERT_EQ(Borders().GetCount(), 2);
+    doc->m_teachMode = TEACH_ADD;
+    Click(104, 7);   // within the tolerance of the first: nothing added, selection stays
+    EXPECT_EQ(Borders().GetCount(), 2);
+    EXPECT_EQ(Selected(), Edge(1));
+    EXPECT_EQ(doc->m_teachMode, TEACH_MODIFY);
+
+    doc->m_teachMode = TEACH_DELETE;
+    Click(105, 14);
+    ASSERT_EQ(Borders().GetCount(), 1);
+    EXPECT_EQ(Edge(0)->m_y[0], 5);
+    EXPECT_EQ(doc->m_currentBorder, Borders().GetHeadPosition());
+    EXPECT_EQ(doc->m_teachMode, TEACH_NONE);
+
+    doc->m_teachMode = TEACH_DELETE;
+    Click(105, 25);   // nothing hit: the mode still ends
+    EXPECT_EQ(Borders().GetCount(), 1);
+    EXPECT_EQ(doc->m_teachMode, TEACH_NONE);
+
+    doc->m_teachMode = TEACH_ADD;
+    view->OnRButtonDown(0, CPoint(0, 0));
+    EXPECT_EQ(doc->m_teachMode, TEACH_NONE);
+    EXPECT_EQ(Borders().GetCount(), 1);
+}
+
+TEST_F(TeachTest, RightEndsAreCountedFromTheMarginPlusMoveY)
+{
+    Place(8, 4, 2, 0);
+    doc->m_teachMode = TEACH_ADD;
+    Click(105, 5);
+    ASSERT_EQ(Borders().GetCount(), 1);
+    EXPECT_EQ(Edge(0)->m_y[1], 1) << "a level boundary stores the click row minus MOVEY";
+
+    // Its right end lies at row 5 on the screen, where a hit near image 2 finds it.
+    doc->m_teachMode = TEACH_DELETE;
+    Click(109, 5);
+    EXPECT_EQ(Borders().GetCount(), 0);
+
+    // Setting the right end from image 2's side stores the row minus MOVEY.
+    doc->m_teachMode = TEACH_ADD;
+    Click(105, 5);
+    Click(120, 12);
+    EXPECT_EQ(Edge(0)->m_y[1], 8);
+    Click(50, -3);   // left of the gap; a row above image 1 is kept as it is
+    EXPECT_EQ(Edge(0)->m_y[0], -3);
+}
+
+TEST_F(TeachTest, ClickInTheGapSelectsOrMovesTheSelectedBoundaryParallel)
+{
+    doc->m_teachMode = TEACH_ADD;
+    Click(105, 3);
+    Click(120, 0);   // right end 0: the line falls from 3 to 0
+    doc->m_teachMode = TEACH_ADD;
+    Click(105, 20);
+    ASSERT_EQ(Borders().GetCount(), 2);
+
+    // On the first boundary: it becomes the selected one.
+    Click(101, 3);
+    EXPECT_EQ(Selected(), Edge(0));
+
+    // Away from both: K = -0.3, c = 21.5, rows -8.5 and -11.5 truncated toward zero.
+    Click(105, -10);
+    EXPECT_EQ(Edge(0)->m_y[0], -8);
+    EXPECT_EQ(Edge(0)->m_y[1], -11);
+    EXPECT_EQ(Edge(1)->m_y[0], 20);
+    EXPECT_EQ(doc->m_teachMode, TEACH_MODIFY);
+}
+
+TEST_F(TeachTest, SizeMarksStoreImage1RowsAndImage2RowsBeforeScaling)
+{
+    doc->m_teachMode = TEACH_SIZE_TOP;
+    Click(99, 7);
+    EXPECT_EQ(doc->m_resize1[0], 7);
+    Click(100, 9);   // column xL belongs to image 2
+    EXPECT_EQ(doc->m_resize1[1], 9);
+
+    doc->m_moveY = 10;
+    doc->m_source2.m_scale = 2.0;
+    doc->m_teachMode = TEACH_SIZE_BOTTOM;
+    Click(130, 110);
+    EXPECT_EQ(doc->m_resize2[1], 50);
+    EXPECT_EQ(doc->m_teachMode, TEACH_SIZE_BOTTOM);
+}
+
+TEST_F(TeachTest, PicturesPointAtTheGapEdgeFromTheirHotSpots)
+{
+    struct Case {
+        QImage picture;
+        int x;
+        int y;
+    };
+    for (const Case& c : {Case{TeachIconPicture(139), 31, 7}, Case{TeachIconPicture(141), 31, 8},
+                          Case{TeachIconPicture(140), 0, 7}, Case{TeachIconPicture(142), 0, 8},
+                          Case{TeachCursorPicture(141), 31, 7}, Case{TeachCursorPicture(179), 31, 7},
+                          Case{TeachCursorPicture(142), 0, 7}, Case{TeachCursorPicture(178), 0, 7},
+                          Case{TeachCursorPicture(176), 0, 0}}) {
+        ASSERT_EQ(c.picture.size(), QSize(32, 32));
+        EXPECT_GT(qAlpha(c.picture.pixel(c.x, c.y)), 0) << c.x << ", " << c.y;
+    }
+}
+
+TEST_F(TeachTest, PreviewDrawsMatchLinesOnTheDisplayOnly)
+{
+    const cv::Mat before = Composite();
+    Send(VC_TEST_FILL);
+    EXPECT_EQ(waitDepth, 0);
+    const int M = doc->m_margin;
+    const int m = W1 - 3;
+    const int o = W1 + 8;
+    int white = 0;
+    for (int y = M; y < M + H1; y++)
+        for (int x = m + 1; x < o; x++)
+            white += Shown(x, y) == White();
+    EXPECT_EQ(white, 0);
+    EXPECT_TRUE(SameBytes(Composite(), before));
+
+    // Each line from image 1's edge starts in the filtered colour of its first pixel.
+    IplImage* source = iplCloneImage(doc->m_composite);
+    view->BuildFillSource(source);
+    const auto* p = reinterpret_cast<const uchar*>(source->imageData) + (M + 5) * source->widthStep + m * 4;
+    EXPECT_EQ(Shown(m, M + 5), cv::Vec3b(p[0], p[1], p[2]));
+    iplDeallocate(source, IPL_IMAGE_ALL);
+
+    Send(VC_REPAINT);
+    EXPECT_NE(Shown(m + 2, M + 5), White());
+    Send(VC_REBUILD);
+    EXPECT_EQ(Shown(m + 2, M + 5), White());
+}
+
+TEST_F(TeachTest, PreviewWithoutAGapOnlySaysSo)
+{
+    Place(0, 0, 0, 0);
+    Send(VC_TEST_FILL);
+    EXPECT_EQ(messages, std::vector<std::string>{"埋め合わせる空隙がありません。"});
+    EXPECT_EQ(waitDepth, 0);
+}
+
+TEST_F(TeachTest, TrimDialogSetsTheTrimAndPlacesBothImagesAnewOnlyOnOk)
+{
+    int preset = -1;
+    int answer = IDOK;
+    CPastiqView::SetTrimDialogRunner([&](int& trim) {
+        preset = trim;
+        trim = 5;
+        return answer;
+    });
+    Send(VC_TRIM_LEFT);
+    EXPECT_EQ(preset, 2);
+    EXPECT_EQ(doc->m_trim1, 5);
+    EXPECT_EQ(At(W1 - 4, H1 + 3), White()) << "the newly trimmed columns are whitened";
+    EXPECT_EQ(At(W1 - 6, H1 + 3), Colour1(W1 - 6, 3));
+
+    answer = IDCANCEL;
+    Send(VC_TRIM_RIGHT);
+    EXPECT_EQ(preset, 0);
+    EXPECT_EQ(doc->m_trim2, 0);
+}
+
+TEST_F(TeachTest, SeamHistogramsAnalyseTheStripNextToTheGap)
+{
+    doc->m_sysHaba = 5;
+    doc->m_source1.m_histAtSeam = 1;
+    doc->m_quietRowCount = 1;
+    doc->m_quietRows[0] = 4;
+    Send(VC_HISTOGRAM_LEFT);
+    ASSERT_NE(doc->m_source1.m_roi, nullptr);
+    EXPECT_EQ(doc->m_source1.m_roi->xOffset, W1 - 2 - 5 - 1);
+    EXPECT_EQ(doc->m_source1.m_roi->yOffset, 4);
+    EXPECT_EQ(doc->m_source1.m_roi->width, 5);
+    EXPECT_EQ(doc->m_source1.m_roi->height, 20);
+
+    // With no quiet row the strip starts at the top row.
+    doc->m_quietRowCount = 0;
+    doc->m_source2.m_histAtSeam = 1;
+    Send(VC_HISTOGRAM_RIGHT);
+    EXPECT_EQ(doc->m_source2.m_roi->xOffset, 0);
+    EXPECT_EQ(doc->m_source2.m_roi->yOffset, 0);
+}
