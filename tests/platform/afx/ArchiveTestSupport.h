@@ -1,5 +1,6 @@
 #pragma once
-// A temporary folder per test and small file helpers (the framework and the document tests).
+// A temporary folder per test (and per process, so that test runs side by side never share one)
+// and small file helpers (the framework and the document tests).
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -7,13 +8,16 @@
 #include <sstream>
 #include <string>
 
+#include <unistd.h>
+
 class TempFolderTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
         m_dir = std::filesystem::temp_directory_path() /
-                (std::string("ostrel-test-") + info->test_suite_name() + "-" + info->name());
+                (std::string("ostrel-test-") + info->test_suite_name() + "-" + info->name() + "-" +
+                 std::to_string(::getpid()));
         std::filesystem::remove_all(m_dir);
         std::filesystem::create_directories(m_dir);
     }
