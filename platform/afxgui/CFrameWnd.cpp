@@ -103,7 +103,7 @@ CFrameWnd::CFrameWnd() = default;
 
 CFrameWnd::~CFrameWnd()
 {
-    if (m_keyFilter)
+    if (m_keyFilter && qApp)
         qApp->removeEventFilter(m_keyFilter.get());
     // Views go before the frame's widget; bars unregister themselves.
     m_pActiveView = nullptr;

@@ -146,15 +146,23 @@ void CSplitterWnd::GetInfo(int index, int& cur, int& min) const
 void CSplitterWnd::GetRowInfo(int row, int& cyCur, int& cyMin) const
 {
     cyCur = cyMin = 0;
-    if (row >= 0 && row < m_nRows)
-        GetInfo(m_nRows > 1 ? row : 0, cyCur, cyMin);
+    if (row < 0 || row >= m_nRows)
+        return;
+    if (m_nRows > 1)
+        GetInfo(row, cyCur, cyMin);
+    else if (QSplitter* splitter = Splitter())
+        cyCur = splitter->contentsRect().height();   // the one row fills the splitter
 }
 
 void CSplitterWnd::GetColumnInfo(int col, int& cxCur, int& cxMin) const
 {
     cxCur = cxMin = 0;
-    if (col >= 0 && col < m_nCols)
-        GetInfo(m_nRows > 1 ? 0 : col, cxCur, cxMin);
+    if (col < 0 || col >= m_nCols)
+        return;
+    if (m_nRows == 1)
+        GetInfo(col, cxCur, cxMin);
+    else if (QSplitter* splitter = Splitter())
+        cxCur = splitter->contentsRect().width();   // the one column fills the splitter
 }
 
 void CSplitterWnd::RecalcLayout()
