@@ -785,3 +785,87 @@ int CPastiqDoc::WriteHistogramFile(CSourceImage& record, const CString& path)
     EndWaitCursor();
     return result;
 }
+
+// ---------------------------------------------------------------------------------------------
+// Lifecycle and commands
+
+BOOL CPastiqDoc::OnNewDocument()
+{
+    if (!CDocument::OnNewDocument())
+        return FALSE;
+    m_drawFunc.DeleteAllEdges(m_gapFillParam.m_borders);
+    m_currentBorder = nullptr;
+    SendViewCommand(VC_RELEASE_DC);
+    SendLeftPaneCommand(PC_DISABLE);
+    SendRightPaneCommand(PC_DISABLE);
+    m_source1.Reset();
+    m_source2.Reset();
+    return TRUE;
+}
+
+void CPastiqDoc::OpenImages(const CString& file1, const CString& file2)
+{
+    m_source1.m_file = file1;
+    m_source2.m_file = file2;
+    m_moveX = m_moveY = 0;
+    m_trim1 = m_trim2 = 0;
+    m_resize1[0] = m_resize1[1] = -1;
+    m_resize2[0] = m_resize2[1] = -1;
+    m_drawFunc.DeleteAllEdges(m_gapFillParam.m_borders);
+    m_currentBorder = nullptr;
+    for (int c = 0; c < 3; c++) {
+        m_source1.m_contrast[c] = m_source1.m_bright[c] = 0;
+        m_source2.m_contrast[c] = m_source2.m_bright[c] = 0;
+    }
+    m_source1.Reset();
+    m_source2.Reset();
+    if (!LoadLeftImage(m_source1.m_file)) {
+        ShowMessage(kCannotOpen1, m_source1.m_file);
+        return;
+    }
+    if (!LoadRightImage(m_source2.m_file, 0)) {
+        ShowMessage(kCannotOpen2, m_source2.m_file);
+        return;
+    }
+    FindQuietRows();
+}
+
+void CPastiqDoc::OnTestFill() { SendViewCommand(VC_TEST_FILL); }
+void CPastiqDoc::OnMoveUp() { SendViewCommand(VC_MOVE_UP); }
+void CPastiqDoc::OnMoveDown() { SendViewCommand(VC_MOVE_DOWN); }
+void CPastiqDoc::OnMoveLeft() { SendViewCommand(VC_MOVE_LEFT); }
+void CPastiqDoc::OnMoveRight() { SendViewCommand(VC_MOVE_RIGHT); }
+void CPastiqDoc::OnTrimImage1() { SendViewCommand(VC_TRIM_LEFT); }
+void CPastiqDoc::OnTrimImage2() { SendViewCommand(VC_TRIM_RIGHT); }
+void CPastiqDoc::OnDetailedFill() { SendViewCommand(VC_DETAILED_FILL); }
+void CPastiqDoc::OnClearResult() { SendViewCommand(VC_CLEAR_RESULT); }
+
+void CPastiqDoc::OnHomePage()
+{
+    // The desktop's opener shows the address in the user's browser; the address is its own
+    // argument, so no shell reads it.
+    m_vexadraw.RunProgram((CString("xdg-open \"") + kHomePageAddress + "\"").c_str());
+}
+
+namespace {
+
+void SetTeachMode(CPastiqDoc& doc, int mode)
+{
+    doc.m_teachMode = mode;
+    doc.m_showTeaching = 1;
+    doc.SendViewCommand(VC_REPAINT);
+}
+
+} // namespace
+
+void CPastiqDoc::OnAddBorder() { SetTeachMode(*this, TEACH_ADD); }
+void CPastiqDoc::OnDeleteBorder() { SetTeachMode(*this, TEACH_DELETE); }
+void CPastiqDoc::OnModifyBorder() { SetTeachMode(*this, TEACH_MODIFY); }
+void CPastiqDoc::OnSizeAdjustTop() { SetTeachMode(*this, TEACH_SIZE_TOP); }
+void CPastiqDoc::OnSizeAdjustBottom() { SetTeachMode(*this, TEACH_SIZE_BOTTOM); }
+
+void CPastiqDoc::OnShowTeaching()
+{
+    m_showTeaching = m_showTeaching == 1 ? 0 : 1;
+    SendViewCommand(VC_REBUILD);
+}

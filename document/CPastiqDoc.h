@@ -32,6 +32,11 @@ constexpr int SAVE_TYPE_BMP = 1;
 constexpr int SAVE_TYPE_PNG = 2;
 constexpr int SAVE_TYPE_TIFF = 3;
 
+class CCmdUI;
+
+// The address the home-page command opens.
+constexpr char kHomePageAddress[] = "https://www.kobelt.example/ostrel/";
+
 class CPastiqDoc : public CDocument {
 public:
     CPastiqDoc();
@@ -41,6 +46,54 @@ public:
     void Serialize(CArchive& ar) override;
     // Reads the work-state file, then loads and prepares the two images it names.
     BOOL OnOpenDocument(const char* path) override;
+    // A new work state: no boundaries, panels disabled, both records reset; images, placement
+    // and adjustments are kept.
+    BOOL OnNewDocument() override;
+
+    // Commands of the menu, the large toolbar and the arrow keys. Most set a field and broadcast
+    // a view code; the composite view does the work.
+    void OnTestFill();
+    void OnMoveUp();
+    void OnMoveDown();
+    void OnMoveLeft();
+    void OnMoveRight();
+    void OnTrimImage1();
+    void OnTrimImage2();
+    void OnDetailedFill();
+    void OnClearResult();
+    void OnHomePage();
+    void OnAddBorder();
+    void OnDeleteBorder();
+    void OnModifyBorder();
+    void OnSizeAdjustTop();
+    void OnSizeAdjustBottom();
+    void OnShowTeaching();
+    // Takes two new image paths: a fresh placement, no boundaries, no adjustments, both images
+    // loaded and prepared. Reports a path that cannot be loaded.
+    void OpenImages(const CString& file1, const CString& file2);
+    // Whether a detailed fill is running: commands that would change what it reads are held off.
+    BOOL IsFillRunning() const { return m_gapFillThread != nullptr; }
+
+    // Commands that show a dialog, and the enabling rules: part of the application, which has
+    // the dialogs and the command-state objects.
+    void OnOpenImages();
+    void OnSystemSettings();
+    void OnSaveComposite();
+    void OnSaveLeftHistogram();
+    void OnSaveRightHistogram();
+    void OnUpdateMoveUp(CCmdUI* pCmdUI);
+    void OnUpdateMoveDown(CCmdUI* pCmdUI);
+    void OnUpdateMoveLeft(CCmdUI* pCmdUI);
+    void OnUpdateMoveRight(CCmdUI* pCmdUI);
+    void OnUpdateNeedComposite(CCmdUI* pCmdUI);
+    void OnUpdateAddBorder(CCmdUI* pCmdUI);
+    void OnUpdateDeleteBorder(CCmdUI* pCmdUI);
+    void OnUpdateModifyBorder(CCmdUI* pCmdUI);
+    void OnUpdateSizeAdjustTop(CCmdUI* pCmdUI);
+    void OnUpdateSizeAdjustBottom(CCmdUI* pCmdUI);
+    void OnUpdateShowTeaching(CCmdUI* pCmdUI);
+    // Enabled unless a detailed fill is running (new work state, opening, clearing the result).
+    void OnUpdateNotWhileFilling(CCmdUI* pCmdUI);
 
     // Broadcasts of a command code to every view, in view order, synchronously.
     void SendViewCommand(int code);

@@ -1,0 +1,329 @@
+// The document's commands through the main frame's routing: enabling and check rules, opening
+// two images through the dialog, a new work state, the work-state file from the command line,
+// the settings sheet and the export dialogs.
+#include "ShellTestSupport.h"
+
+#include <opencv2/core.hpp>
+#include <opencv2/imgcodecs.hpp>
+
+#include <fstream>
+
+#include "platform/afxgui/CCmdUI.h"
+#include "platform/afxgui/CPropertySheet.h"
+#include "platform/afxgui/FrameworkIds.h"
+#include "platform/afxgui/MessageMap.h"
+#include "resources/Resource.h"
+#include "shell/CDlgOpen.h"
+#include "shell/CFileDialogEx.h"
+#include "shell/CSysProSeet.h"
+
+namespace {
+
+struct State {
+    BOOL enabled;
+    int check;   // -1: the rule sets no mark
+};
+
+class DocumentCommandsTest : public ShellTest {
+protected:
+    // What the update rule of the command does when the frame asks.
+    State Query(UINT id)
+    {
+        CCmdUI ui;
+        ui.m_nID = id;
+        ui.DoUpdate(Frame(), TRUE);
+        return {ui.m_bEnabled, ui.m_nCheck};
+    }
+    // Runs a command as a menu item does: its rule first, then its handler if enabled.
+    void Command(UINT id) { Frame()->OnCommand(MAKEWPARAM(id, 0), 0); }
+
+    std::string WriteImage(const std::string& name, int width, int height, int shade)
+    {
+        cv::Mat image(height, width, CV_8UC3, cv::Scalar(shade, shade / 2, 255 - shade));
+        for (int y = 0; y < height; ++y)
+            image.at<cv::Vec3b>(y, y % width) = cv::Vec3b(0, 0, 0);
+        const std::string path = PathOf(name);
+        cv::imwrite(path, image);
+        return path;
+    }
+    // Answers the open-images dialog: types the paths and presses OK.
+    void AnswerOpenDialog(const std::string& file1, const std::string& file2)
+    {
+        CDialog::SetModalRunner([=](CDialog& dialog) {
+            dialog.GetDlgItem(IDC_FILE1)->SetWindowText(file1.c_str());
+            dialog.GetDlgItem(IDC_FILE2)->SetWindowText(file2.c_str());
+            dialog.OnOK();
+        });
+    }
+    void OpenTwoImages()
+    {
+        m_left = WriteImage("left.png", 40, 30, 60);
+        m_right = WriteImage("right.png", 40, 30, 160);
+        AnswerOpenDialog(m_left, m_right);
+        Command(ID_OPEN_IMAGES);
+        CDialog::SetModalRunner({});
+    }
+
+    std::string m_left;
+    std::string m_right;
+};
+
+TEST_F(DocumentCommandsTest, WithoutCompositeOnlyTheCommandsThatNeedNoneAreEnabled)
+{
+    ASSERT_TRUE(Start());
+    ASSERT_EQ(Doc()->m_composite, nullptr);
+    const UINT disabled[] = {ID_TEST_FILL, ID_TRIM_IMAGE1, ID_TRIM_IMAGE2, ID_DETAILED_FILL, ID_SAVE_LEFT_HISTOGRAM,
+                             ID_APPLY_SIZE_ADJUST, ID_SAVE_COMPOSITE, ID_SAVE_RIGHT_HISTOGRAM, ID_MOVE_UP,
+                             ID_MOVE_DOWN, ID_MOVE_LEFT, ID_MOVE_RIGHT};
+    for (UINT id : disabled)
+        EXPECT_FALSE(Query(id).enabled) << id;
+    const UINT enabled[] = {ID_CLEAR_RESULT, ID_ADD_BORDER, ID_DELETE_BORDER, ID_MODIFY_BORDER, ID_SIZE_ADJUST_TOP,
+                            ID_SIZE_ADJUST_BOTTOM, ID_SHOW_TEACHING, ID_OPEN_IMAGES, ID_SYSTEM_SETTINGS,
+                            ID_HOME_PAGE};
+    for (UINT id : enabled)
+        EXPECT_TRUE(Query(id).enabled) << id;
+}
+
+TEST_F(DocumentCommandsTest, MovesStayInsideTheMarginAndTeachModesCheckTheirItem)
+{
+    ASSERT_TRUE(Start());
+    OpenTwoImages();
+    CPastiqDoc* doc = Doc();
+    ASSERT_NE(doc->m_composite, nullptr);
+    const int m = doc->m_margin;
+    struct Case {
+        int moveX, moveY;
+        BOOL up, down, left, right;
+    };
+    const Case cases[] = {
+        {0, 0, TRUE, TRUE, FALSE, TRUE},
+        {0, -m, FALSE, TRUE, FALSE, TRUE},
+        {2 * m, m, TRUE, FALSE, TRUE, FALSE},
+        {1, 1 - m, TRUE, TRUE, TRUE, TRUE},
+    };
+    for (const Case& c : cases) {
+        doc->m_moveX = c.moveX;
+        doc->m_moveY = c.moveY;
+        EXPECT_EQ(Query(ID_MOVE_UP).enabled, c.up) << c.moveX << "," << c.moveY;
+        EXPECT_EQ(Query(ID_MOVE_DOWN).enabled, c.down) << c.moveX << "," << c.moveY;
+        EXPECT_EQ(Query(ID_MOVE_LEFT).enabled, c.left) << c.moveX << "," << c.moveY;
+        EXPECT_EQ(Query(ID_MOVE_RIGHT).enabled, c.right) << c.moveX << "," << c.moveY;
+    }
+
+    struct Mode {
+        UINT id;
+        int mode;
+    };
+    const Mode modes[] = {{ID_ADD_BORDER, TEACH_ADD}, {ID_DELETE_BORDER, TEACH_DELETE},
+                          {ID_MODIFY_BORDER, TEACH_MODIFY}, {ID_SIZE_ADJUST_TOP, TEACH_SIZE_TOP},
+                          {ID_SIZE_ADJUST_BOTTOM, TEACH_SIZE_BOTTOM}};
+    for (const Mode& chosen : modes) {
+        doc->m_showTeaching = 0;
+        Command(chosen.id);
+        EXPECT_EQ(doc->m_teachMode, chosen.mode);
+        EXPECT_EQ(doc->m_showTeaching, 1);
+        for (const Mode& other : modes) {
+            const State s = Query(other.id);
+            EXPECT_TRUE(s.enabled);
+            EXPECT_EQ(s.check, other.id == chosen.id ? 1 : 0) << chosen.id << " " << other.id;
+        }
+    }
+    Command(ID_SHOW_TEACHING);
+    EXPECT_EQ(doc->m_showTeaching, 0);
+    EXPECT_EQ(Query(ID_SHOW_TEACHING).check, 0);
+    Command(ID_SHOW_TEACHING);
+    EXPECT_EQ(Query(ID_SHOW_TEACHING).check, 1);
+}
+
+TEST_F(DocumentCommandsTest, CommandsThatChangeTheCompositeWaitForARunningFill)
+{
+    ASSERT_TRUE(Start());
+    OpenTwoImages();
+    CPastiqDoc* doc = Doc();
+    doc->m_moveX = 1;
+    CWinThread running;
+    doc->m_gapFillThread = &running;
+    const UINT held[] = {ID_MOVE_UP, ID_MOVE_DOWN, ID_MOVE_LEFT, ID_MOVE_RIGHT, ID_TRIM_IMAGE1, ID_TRIM_IMAGE2,
+                         ID_TEST_FILL, ID_DETAILED_FILL, ID_APPLY_SIZE_ADJUST, ID_CLEAR_RESULT, ID_OPEN_IMAGES,
+                         ID_FILE_NEW, ID_FILE_OPEN};
+    for (UINT id : held)
+        EXPECT_FALSE(Query(id).enabled) << id;
+    for (UINT id : {ID_SAVE_COMPOSITE, ID_SAVE_LEFT_HISTOGRAM, ID_SAVE_RIGHT_HISTOGRAM, ID_SYSTEM_SETTINGS})
+        EXPECT_TRUE(Query(id).enabled) << id;
+    doc->m_gapFillThread = nullptr;
+    EXPECT_TRUE(Query(ID_MOVE_LEFT).enabled);
+}
+
+TEST_F(DocumentCommandsTest, OpenImagesTakesTheDialogsPathsAndStartsAFreshPlacement)
+{
+    ASSERT_TRUE(Start());
+    OpenTwoImages();
+    CPastiqDoc* doc = Doc();
+    EXPECT_EQ(doc->m_source1.m_file, m_left);
+    EXPECT_EQ(doc->m_source2.m_file, m_right);
+    EXPECT_NE(doc->m_source1.m_working, nullptr);
+    EXPECT_NE(doc->m_source2.m_working, nullptr);
+    EXPECT_TRUE(m_messages.empty());
+    // The document's path stays: opening images is no open of a work-state file.
+    EXPECT_EQ(Frame()->GetWindowText(), "新規ﾌｧｲﾙ - Ostrel合成");
+
+    // A new work state keeps paths and placement, releases the working images.
+    doc->m_moveX = 3;
+    doc->m_trim1 = 2;
+    Command(ID_FILE_NEW);
+    EXPECT_EQ(doc->m_source1.m_file, m_left);
+    EXPECT_EQ(doc->m_moveX, 3);
+    EXPECT_EQ(doc->m_trim1, 2);
+    EXPECT_EQ(doc->m_source1.m_working, nullptr);
+    EXPECT_EQ(doc->m_source2.m_working, nullptr);
+
+    // The dialog shows the kept paths; cancelling it changes nothing.
+    CString shown1, shown2;
+    CDialog::SetModalRunner([&](CDialog& dialog) {
+        shown1 = dialog.GetDlgItem(IDC_FILE1)->GetWindowText();
+        shown2 = dialog.GetDlgItem(IDC_FILE2)->GetWindowText();
+        dialog.OnCancel();
+    });
+    Command(ID_OPEN_IMAGES);
+    EXPECT_EQ(shown1, m_left);
+    EXPECT_EQ(shown2, m_right);
+    EXPECT_EQ(doc->m_moveX, 3);
+
+    // Opening again resets the placement.
+    AnswerOpenDialog(m_left, m_right);
+    Command(ID_OPEN_IMAGES);
+    EXPECT_EQ(doc->m_moveX, 0);
+    EXPECT_EQ(doc->m_trim1, 0);
+    EXPECT_NE(doc->m_source2.m_working, nullptr);
+}
+
+TEST_F(DocumentCommandsTest, OpenImagesNamesTheImageThatCannotBeLoaded)
+{
+    ASSERT_TRUE(Start());
+    const std::string left = WriteImage("left.png", 40, 30, 60);
+    const std::string missing = PathOf("missing.png");
+    AnswerOpenDialog(left, missing);
+    Command(ID_OPEN_IMAGES);
+    EXPECT_EQ(m_messages, std::vector<std::string>{"画像ﾌｧｲﾙ2が開けません：" + missing});
+    EXPECT_NE(Doc()->m_source1.m_working, nullptr);
+}
+
+TEST_F(DocumentCommandsTest, OpenDialogRefusesAnEmptyPath)
+{
+    ASSERT_TRUE(Start());
+    int okResult = -2;
+    CDialog::SetModalRunner([&](CDialog& dialog) {
+        dialog.GetDlgItem(IDC_FILE1)->SetWindowText("  ");
+        dialog.GetDlgItem(IDC_FILE2)->SetWindowText("");
+        dialog.OnOK();   // stays open
+        okResult = static_cast<CDlgOpen&>(dialog).m_file1 == "  " ? 1 : 0;
+        dialog.GetDlgItem(IDC_FILE2)->SetWindowText("x.png");
+        dialog.OnOK();   // blanks count as a path
+    });
+    CDlgOpen dialog(nullptr, Doc());
+    EXPECT_EQ(dialog.DoModal(), IDOK);
+    EXPECT_EQ(okResult, 1);
+    EXPECT_EQ(m_messages, std::vector<std::string>{"ﾌｧｲﾙが選択されていません"});
+    EXPECT_EQ(dialog.m_file1, "  ");
+    EXPECT_EQ(dialog.m_file2, "x.png");
+}
+
+TEST_F(DocumentCommandsTest, WorkStateFileSavedAndOpenedFromTheCommandLine)
+{
+    ASSERT_TRUE(Start());
+    OpenTwoImages();
+    Doc()->m_moveX = 4;
+    const std::string work = PathOf("work.psq");
+    ASSERT_TRUE(Doc()->DoSave(work.c_str()));
+    m_app.reset();
+
+    ASSERT_TRUE(Start({CString(work)}));
+    EXPECT_EQ(Frame()->GetWindowText(), "work.psq - Ostrel合成");
+    EXPECT_EQ(Doc()->m_moveX, 4);
+    EXPECT_EQ(Doc()->m_source1.m_file, m_left);
+    EXPECT_NE(Doc()->m_source2.m_working, nullptr);
+}
+
+TEST_F(DocumentCommandsTest, SettingsSheetChecksItsFieldsInOrderAndWritesOnOk)
+{
+    WriteProfileInt("Settings", "sys_haba", 9);
+    WriteProfileInt("Settings", "sys_load", 7);
+    ASSERT_TRUE(Start());
+    struct Entry {
+        const char* step;
+        const char* gosa;
+        const char* haba;
+        const char* message;   // null: accepted
+    };
+    const Entry entries[] = {
+        {"0", "500", "9", "1 から 999 までの整数を入力してください。"},
+        {"abc", "0", "9", "整数を入力してください。"},
+        {"1", "201", "0", "0 から 200 までの整数を入力してください。"},
+        {"999", "-1", "9", "0 から 200 までの整数を入力してください。"},
+        {"1", "0", "101", "1 から 100 までの整数を入力してください。"},
+        {"1000", "0", "9", "1 から 999 までの整数を入力してください。"},
+        {"999", "200", "100", nullptr},
+    };
+    std::vector<std::string> expected;
+    int shownLoad = -2;
+    CString shownHaba;
+    CPropertySheet::SetModalRunner([&](CPropertySheet& sheet) {
+        CPropertyPage* page = sheet.GetPage(0);
+        shownLoad = static_cast<CDlgSysConfig*>(page)->m_sysLoad;
+        shownHaba = page->GetDlgItem(IDC_SYS_HABA)->GetWindowText();
+        EXPECT_TRUE(page->GetDlgItem(IDC_LOAD_SUSIE)->IsWindowEnabled());
+        for (const Entry& e : entries) {
+            page->GetDlgItem(IDC_SYS_STEP)->SetWindowText(e.step);
+            page->GetDlgItem(IDC_SYS_GOSA)->SetWindowText(e.gosa);
+            page->GetDlgItem(IDC_SYS_HABA)->SetWindowText(e.haba);
+            if (e.message)
+                expected.emplace_back(e.message);
+            sheet.PressButton(PSBTN_OK);
+        }
+    });
+    Command(ID_SYSTEM_SETTINGS);
+    EXPECT_EQ(m_messages, expected);
+    EXPECT_EQ(shownHaba, "9");
+    EXPECT_EQ(shownLoad, 7);
+    EXPECT_EQ(GetProfileInt("Settings", "sys_step", 0), 999);
+    EXPECT_EQ(GetProfileInt("Settings", "sys_gosa", -5), 200);
+    EXPECT_EQ(GetProfileInt("Settings", "sys_haba", 0), 100);
+    EXPECT_EQ(GetProfileInt("Settings", "sys_load", 0), -1);   // no button selected
+    EXPECT_EQ(Doc()->m_sysStep, 999);
+}
+
+TEST_F(DocumentCommandsTest, CancelledSettingsWriteNothing)
+{
+    ASSERT_TRUE(Start());
+    CPropertySheet::SetModalRunner([](CPropertySheet& sheet) { sheet.PressButton(PSBTN_CANCEL); });
+    Command(ID_SYSTEM_SETTINGS);
+    EXPECT_EQ(GetProfileInt("Settings", "sys_step", -9), -9);
+    CPropertySheet::SetModalRunner({});
+}
+
+TEST_F(DocumentCommandsTest, SaveDialogsExtensionFollowsTheSelectedType)
+{
+    const char filter[] = "JPEGﾌｧｲﾙ (*.jpg)\0*.jpg\0ﾋﾞｯﾄﾏｯﾌﾟﾌｧｲﾙ (*.bmp)\0*.bmp\0PNGﾌｧｲﾙ (*.png)\0*.png\0"
+                          "TIFFﾌｧｲﾙ (*.tif)\0*.tif\0";
+    const char* extensions[] = {"jpg", "bmp", "png", "tif"};
+    for (DWORD n = 1; n <= 4; ++n)
+        EXPECT_EQ(CFileDialogEx::ExtensionOfType(filter, n), extensions[n - 1]);
+    EXPECT_EQ(CFileDialogEx::ExtensionOfType(filter, 5), "");
+
+    ASSERT_TRUE(Start());
+    OpenTwoImages();
+    CFileDialog::SetAnswerer([&](CFileDialog& dialog) {
+        EXPECT_STREQ(dialog.m_ofn.lpstrTitle, "保存ﾌｧｲﾙを選択");
+        return CFileDialog::Answer{TRUE, 3, CString(PathOf("joined"))};
+    });
+    Command(ID_SAVE_COMPOSITE);
+    EXPECT_TRUE(std::filesystem::exists(PathOf("joined.png")));
+    CFileDialog::SetAnswerer([&](CFileDialog&) { return CFileDialog::Answer{TRUE, 0, CString(PathOf("left"))}; });
+    Command(ID_SAVE_LEFT_HISTOGRAM);
+    std::ifstream csv(PathOf("left.csv"));
+    std::string first;
+    std::getline(csv, first);
+    EXPECT_EQ(first, "[AVERAGE_L]");
+}
+
+} // namespace
