@@ -12,7 +12,9 @@
 #include "platform/afxgui/FrameworkIds.h"
 #include "resources/ProgramResources.h"
 #include "resources/Resource.h"
+#include "view/CPastiqView.h"
 #include "shell/CAboutDlg.h"
+#include "shell/CDlgTrim.h"
 #include "shell/CMainFrame.h"
 #include "shell/DocumentClass.h"
 #include "shell/PaneViews.h"
@@ -40,6 +42,23 @@ void ScheduleSelfTestExit()
     });
 }
 
+// The composite view's ties to the shell: the trim dialog and the main frame's post-filter bar.
+void ConnectCompositeView()
+{
+    CPastiqView::SetTrimDialogRunner([](int& trim) {
+        CDlgTrim dialog(nullptr);
+        dialog.m_trim = trim;
+        const INT_PTR result = dialog.DoModal();
+        if (result == IDOK)
+            trim = dialog.m_trim;
+        return static_cast<int>(result);
+    });
+    CPastiqView::SetFilterBarHandler([](BOOL enable) {
+        if (auto* frame = dynamic_cast<CMainFrame*>(AfxGetMainWnd()))
+            frame->EnableDialogBar(enable);
+    });
+}
+
 } // namespace
 
 CPastiqApp::CPastiqApp() : CWinApp(nullptr) {}
@@ -61,6 +80,7 @@ BOOL CPastiqApp::InitInstance()
     AfxEnableControlContainer();
     SetRegistryKey("Kobelt");
     LoadStdProfileSettings(4);
+    ConnectCompositeView();
 
     AddDocTemplate(new CSingleDocTemplate(IDR_MAINFRAME, PastiqDocClass(), RUNTIME_CLASS(CMainFrame),
                                           CompositeViewClass()));

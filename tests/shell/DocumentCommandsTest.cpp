@@ -14,6 +14,7 @@
 #include "platform/afxgui/MessageMap.h"
 #include "resources/Resource.h"
 #include "shell/CDlgOpen.h"
+#include "shell/CDlgTrim.h"
 #include "shell/CFileDialogEx.h"
 #include "shell/CSysProSeet.h"
 
@@ -195,6 +196,30 @@ TEST_F(DocumentCommandsTest, OpenImagesTakesTheDialogsPathsAndStartsAFreshPlacem
     EXPECT_EQ(doc->m_moveX, 0);
     EXPECT_EQ(doc->m_trim1, 0);
     EXPECT_NE(doc->m_source2.m_working, nullptr);
+}
+
+TEST_F(DocumentCommandsTest, TrimAsksForColumnsFromZeroToTwenty)
+{
+    ASSERT_TRUE(Start());
+    OpenTwoImages();
+    CString shown;
+    CDialog::SetModalRunner([&](CDialog& dialog) {
+        EXPECT_EQ(dialog.GetWindowText(), "ﾄﾘﾑ");
+        shown = dialog.GetDlgItem(IDC_TRIM)->GetWindowText();
+        dialog.GetDlgItem(IDC_TRIM)->SetWindowText("21");
+        dialog.OnOK();   // refused: the dialog stays
+        dialog.GetDlgItem(IDC_TRIM)->SetWindowText("5");
+        dialog.OnOK();
+    });
+    Doc()->m_trim1 = 2;
+    Command(ID_TRIM_IMAGE1);
+    EXPECT_EQ(shown, "2");
+    EXPECT_EQ(Doc()->m_trim1, 5);
+    EXPECT_EQ(m_messages, std::vector<std::string>{"0 から 20 までの整数を入力してください。"});
+
+    CDialog::SetModalRunner([](CDialog& dialog) { dialog.OnCancel(); });
+    Command(ID_TRIM_IMAGE2);
+    EXPECT_EQ(Doc()->m_trim2, 0);
 }
 
 TEST_F(DocumentCommandsTest, OpenImagesNamesTheImageThatCannotBeLoaded)
