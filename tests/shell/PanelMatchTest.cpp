@@ -185,3 +185,30 @@ TEST_F(PanelMatchTest, NothingChangesTheImagesWhileAFillRuns)
     EXPECT_TRUE(composite->ViewCodes().empty());
     EXPECT_EQ(Text(*left, IDC_VALUE_EDIT), QString::number(left->m_value));
 }
+
+TEST_F(PanelMatchTest, NoStripOrNoTargetRangeLeavesTheChannel)
+{
+    // Image 2's strip would start at its right edge.
+    doc->m_trim2 = 60;
+    Click(*left, IDC_MATCH_RED);
+    EXPECT_EQ(Fitted(), (Fit{{7, 7}, {7, 7}, {7, 7}}));
+
+    // Each level fills 200 pixels of a 20-row strip: none exceeds a noise amount of 200.
+    doc->m_trim2 = 0;
+    doc->m_sysGosa = 200;
+    UseQuietRows({0});
+    Click(*left, IDC_MATCH_RED);
+    EXPECT_EQ(Fitted(), (Fit{{7, 7}, {7, 7}, {7, 7}}));
+    // The commands still adjust both images again and rebuild the composite.
+    EXPECT_EQ(composite->ViewCodes(), (std::vector<int>{VC_ADJUST_LEFT, VC_ADJUST_RIGHT, VC_REBUILD,
+                                                        VC_ADJUST_LEFT, VC_ADJUST_RIGHT, VC_REBUILD}));
+}
+
+TEST_F(PanelMatchTest, ImageWithoutWorkingPictureIsLeftAlone)
+{
+    // A failed open leaves the controls enabled while the images are gone.
+    doc->m_source1.Reset();
+    Click(*left, IDC_AUTO_RGB);
+    Click(*left, IDC_MATCH_RGB);
+    EXPECT_EQ(Fitted(), (Fit{{7, 7}, {7, 7}, {7, 7}}));
+}

@@ -371,5 +371,12 @@ TEST_F(PanelTest, PanelCodeRedrawPaintsTheChosenChannel)
     EXPECT_EQ(surface->pixel(10, 110) & 0xFFFFFF, 0x00FF00u);
     EXPECT_EQ(surface->pixel(10, 99) & 0xFFFFFF, 0x00FF00u);
     EXPECT_EQ(surface->pixel(10, 98) & 0xFFFFFF, 0x64FF64u);
-    EXPECT_EQ(surface->pixel(100, 60) & 0xFFFFFF, 0xC8FFC8u);
+    EXPECT_EQ(surface->pixel(100, 60), qRgb(0xC8, 0xFF, 0xC8));
+
+    // A paint of the window draws the histogram too (blue box: red and green 0xC8).
+    Click(*right, IDC_RADIO_BLUE);
+    right->GetSurface()->fill(Qt::white);
+    right->Invalidate(TRUE);
+    right->GetWidget()->grab();
+    EXPECT_EQ(right->GetSurface()->pixel(100, 60), qRgb(0xC8, 0xC8, 0xFF));
 }
