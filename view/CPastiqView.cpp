@@ -5,6 +5,7 @@
 
 #include <QPainter>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -141,8 +142,16 @@ CPastiqView::~CPastiqView()
         delete m_dlgWait;
         m_dlgWait = nullptr;
     }
-    if (m_worker.joinable())
-        m_worker.join();
+    if (m_worker.joinable()) {
+        // A worker still filling waits for this window's thread: ask it to stop and let it end
+        // on its own; the window's end releases its pending message.
+        if (FillRunning()) {
+            GetDocument()->m_gapFillParam.m_cancel.store(1);
+            m_worker.detach();
+        } else {
+            m_worker.join();
+        }
+    }
     ReleaseFilterImages();
     delete[] m_bandPlanes;
     delete[] m_resultPlanes;
@@ -472,13 +481,13 @@ LRESULT CPastiqView::OnViewCommand(WPARAM, LPARAM lParam)
         doc->SendViewCommand(VC_HISTOGRAM_RIGHT);
         break;
     case VC_HISTOGRAM_LEFT:
-        ShowHistogramRegion(doc->m_source1, w1 - doc->m_trim1 - doc->m_sysHaba - 1);
-        doc->ComputeHistograms(doc->m_source1);
+        if (ShowHistogramRegion(doc->m_source1, w1 - doc->m_trim1 - doc->m_sysHaba - 1))
+            doc->ComputeHistograms(doc->m_source1);
         doc->SendLeftPaneCommand(PC_REDRAW);
         break;
     case VC_HISTOGRAM_RIGHT:
-        ShowHistogramRegion(doc->m_source2, doc->m_trim2);
-        doc->ComputeHistograms(doc->m_source2);
+        if (ShowHistogramRegion(doc->m_source2, doc->m_trim2))
+            doc->ComputeHistograms(doc->m_source2);
         doc->SendRightPaneCommand(PC_REDRAW);
         break;
     case VC_FILTER_REVERT:
@@ -542,18 +551,26 @@ void CPastiqView::SetAnalysisRegion(CSourceImage& record, int x, int y, int widt
         iplSetROI(record.m_roi, 0, x, y, width, height);
 }
 
-void CPastiqView::ShowHistogramRegion(CSourceImage& record, int seamX)
+bool CPastiqView::ShowHistogramRegion(CSourceImage& record, int seamX)
 {
     const int width = record.m_working->width;
     const int height = record.m_working->height;
     if (record.m_histAtSeam == 0) {
         SetAnalysisRegion(record, 0, 0, width, height);
-        return;
+        return true;
     }
     CPastiqDoc* doc = GetDocument();
-    // With no quiet row found the strip starts at the top row.
+    // With no quiet row found the strip starts at the top row; a strip reaching out of the image
+    // is clipped to it, and one with nothing left is not analysed.
     const int q = doc->m_quietRowCount > 0 ? doc->m_quietRows[0] : 0;
-    SetAnalysisRegion(record, seamX, q, doc->m_sysHaba, 20);
+    const int left = std::clamp(seamX, 0, width);
+    const int top = std::clamp(q, 0, height);
+    const int right = std::clamp(seamX + doc->m_sysHaba, 0, width);
+    const int bottom = std::clamp(q + 20, 0, height);
+    if (right <= left || bottom <= top)
+        return false;
+    SetAnalysisRegion(record, left, top, right - left, bottom - top);
+    return true;
 }
 
 void CPastiqView::ResizeCanvas()

@@ -131,7 +131,9 @@ private:
     bool MousePoint(CPoint point, TeachPoint& at);
     void ResizeCanvas();
     void SetAnalysisRegion(CSourceImage& record, int x, int y, int width, int height);
-    void ShowHistogramRegion(CSourceImage& record, int seamX);
+    // The record's histogram region: the whole image, or the seam strip from column seamX.
+    // False when the strip has nothing inside the image.
+    bool ShowHistogramRegion(CSourceImage& record, int seamX);
     void RunTrimDialog(int& trim);
     void DrawOverlays();
     // Copies src's region m_srcRoi into dst's region m_dstRoi, or sets dst's region when src is null.

@@ -219,4 +219,14 @@ TEST_F(TeachTest, SeamHistogramsAnalyseTheStripNextToTheGap)
     Send(VC_HISTOGRAM_RIGHT);
     EXPECT_EQ(doc->m_source2.m_roi->xOffset, 0);
     EXPECT_EQ(doc->m_source2.m_roi->yOffset, 0);
+
+    // A strip reaching below the image is clipped to it; one wholly outside is not analysed.
+    doc->m_quietRowCount = 1;
+    doc->m_quietRows[0] = H1 - 6;
+    Send(VC_HISTOGRAM_LEFT);
+    EXPECT_EQ(doc->m_source1.m_roi->yOffset, H1 - 6);
+    EXPECT_EQ(doc->m_source1.m_roi->height, 6);
+    doc->m_quietRows[0] = H1 + 3;
+    Send(VC_HISTOGRAM_LEFT);
+    EXPECT_EQ(doc->m_source1.m_roi->yOffset, H1 - 6);
 }
