@@ -662,9 +662,6 @@ void CPastiqView::StartGapFill()
         return;
     }
     param.m_height1 = h1;
-    // The source of the previous fill is no longer needed once its worker has ended.
-    if (param.m_src != nullptr)
-        iplDeallocate(param.m_src, IPL_IMAGE_ALL);
     param.m_src = iplCloneImage(doc->m_composite);
     BuildFillSource(param.m_src);
 
@@ -721,6 +718,11 @@ LRESULT CPastiqView::OnGapFillDone(WPARAM, LPARAM)
     const int status = doc->m_gapFillParam.m_status;
     if (status == GAPFILL_FINISHED || status == GAPFILL_CANCELLED) {
         doc->m_gapFillThread = nullptr;
+        // The worker reads its matching source no more once it has reported its end.
+        if (doc->m_gapFillParam.m_src != nullptr) {
+            iplDeallocate(doc->m_gapFillParam.m_src, IPL_IMAGE_ALL);
+            doc->m_gapFillParam.m_src = nullptr;
+        }
         if (m_dlgWait != nullptr) {
             m_dlgWait->DestroyWindow();
             delete m_dlgWait;

@@ -96,11 +96,16 @@ TEST_F(FillTest, FinishedFillGivesTheWorkersResultClosesTheWindowAndOpensThePost
     Send(VC_DETAILED_FILL);   // a second start while one runs does nothing
     Send(VC_MOVE_DOWN);       // neither does a move
     EXPECT_EQ(doc->m_moveY, 2);
+    doc->m_teachMode = TEACH_ADD;   // nor a click that would add a boundary
+    const CPoint scroll = view->GetScrollPosition();
+    view->OnLButtonDown(0, CPoint(W1 + 3 - scroll.x, H1 + 20 - scroll.y));
+    EXPECT_EQ(doc->m_gapFillParam.m_borders.GetCount(), 1);
     ASSERT_TRUE(WaitForFill());
 
     EXPECT_EQ(view->m_dlgWait, nullptr);
     EXPECT_EQ(doc->m_gapFillParam.m_status, GAPFILL_FINISHED);
     EXPECT_TRUE(SameBytes(Composite(), expected));
+    EXPECT_EQ(doc->m_gapFillParam.m_src, nullptr) << "the matching source goes with the worker";
     EXPECT_EQ(barStates, std::vector<BOOL>{TRUE});
     ASSERT_NE(view->m_band, nullptr);
     EXPECT_EQ(view->m_band->width, 9 + 2 + 1);
