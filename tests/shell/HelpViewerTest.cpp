@@ -1,0 +1,60 @@
+// The help window over the CHM file built with the program, and the message of a missing file.
+#include "ShellTestSupport.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QTest>
+#include <QTextBrowser>
+
+#include "platform/afxgui/FrameworkIds.h"
+#include "platform/afxgui/MessageMap.h"
+#include "resources/Resource.h"
+#include "shell/HelpViewer.h"
+
+namespace {
+
+std::string BuiltHelpFile()
+{
+    return QFileInfo(QCoreApplication::applicationDirPath() + "/../Ostrelmix.chm").absoluteFilePath().toStdString();
+}
+
+TEST_F(ShellTest, HelpCommandsWithoutAHelpFileSayTheHelpCannotStart)
+{
+    ASSERT_TRUE(Start());   // the help path names a file that does not exist
+    Frame()->OnCmdMsg(ID_HELP, CN_COMMAND, nullptr);
+    Frame()->OnCmdMsg(ID_HELP_SEARCH, CN_COMMAND, nullptr);
+    EXPECT_EQ(m_messages, (std::vector<std::string>{"ヘルプの起動に失敗しました。", "ヘルプの起動に失敗しました。"}));
+}
+
+TEST_F(ShellTest, HelpWindowShowsTheContentsAndFindsPagesByWord)
+{
+    const std::string path = BuiltHelpFile();
+    if (!std::filesystem::exists(path))
+        GTEST_SKIP() << "no help file was built: " << path;
+    ASSERT_TRUE(ShowHelpFile(path.c_str(), HelpPage::Contents));
+    QWidget* window = HelpWindow();
+    ASSERT_NE(window, nullptr);
+    auto* browser = window->findChild<QTextBrowser*>();
+    ASSERT_NE(browser, nullptr);
+    EXPECT_TRUE(browser->toPlainText().contains(QString::fromUtf8("左右 2 枚の画像")));
+    EXPECT_TRUE(m_messages.empty());
+
+    ASSERT_TRUE(ShowHelpFile(path.c_str(), HelpPage::Search));
+    window = HelpWindow();
+    auto* query = window->findChild<QLineEdit*>();
+    ASSERT_NE(query, nullptr);
+    query->setText(QString::fromUtf8("ﾄﾘﾑ"));
+    QTest::keyClick(query, Qt::Key_Return);
+    QListWidget* results = nullptr;
+    for (auto* list : window->findChildren<QListWidget*>())
+        if (list->parentWidget() == query->parentWidget())
+            results = list;
+    ASSERT_NE(results, nullptr);
+    ASSERT_EQ(results->count(), 1);
+    EXPECT_EQ(results->item(0)->text(), QString::fromUtf8("位置と大きさを合わせる"));
+    window->close();
+}
+
+} // namespace
