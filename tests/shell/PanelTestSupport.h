@@ -78,6 +78,10 @@ protected:
     // start-up; then the two pictures opened (which resets the panels).
     void Open(const std::string& file1, const std::string& file2)
     {
+        // The views of a previous document go first: they leave its view list as they go.
+        left.reset();
+        right.reset();
+        composite.reset();
         CPastiqDoc& d = NewDoc();
         composite = std::make_unique<CompositeStandIn>(d);
         d.AddView(composite.get());
