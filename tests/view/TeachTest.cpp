@@ -1,6 +1,9 @@
 // Teaching with the mouse, the test preview, the trim dialog and the histogram regions.
 #include "ViewTestSupport.h"
 
+#include <QTest>
+
+#include "platform/afxgui/Cursors.h"
 #include "platform/ipl/Ipl.h"
 #include "view/CTeachEdge.h"
 #include "view/TeachPictures.h"
@@ -229,4 +232,29 @@ TEST_F(TeachTest, SeamHistogramsAnalyseTheStripNextToTheGap)
     doc->m_quietRows[0] = H1 + 3;
     Send(VC_HISTOGRAM_LEFT);
     EXPECT_EQ(doc->m_source1.m_roi->yOffset, H1 - 6);
+}
+
+TEST_F(TeachTest, CursorTellsWhatAClickWillDo)
+{
+    doc->m_teachMode = TEACH_ADD;
+    Click(105, 5);   // a boundary, selected, and the modify mode
+    const CPoint scroll = view->GetScrollPosition();
+    auto cursorAt = [&](int mode, int x, int y) -> QImage {
+        doc->m_teachMode = mode;
+        QTest::mouseMove(view->GetWidget(), QPoint(x - scroll.x, y + doc->m_margin - scroll.y));
+        const QCursor cursor = view->GetWidget()->cursor();
+        return cursor.shape() == Qt::BitmapCursor ? cursor.pixmap().toImage() : QImage();
+    };
+    auto picture = [](UINT id) { return AfxFindCursor(id)->pixmap().toImage(); };
+
+    EXPECT_EQ(cursorAt(TEACH_MODIFY, 50, 5), picture(IDC_TEACH_LEFT_END));
+    EXPECT_EQ(cursorAt(TEACH_MODIFY, 130, 5), picture(IDC_TEACH_RIGHT_END));
+    EXPECT_EQ(cursorAt(TEACH_MODIFY, 105, 6), picture(IDC_TEACH_SELECT));
+    EXPECT_EQ(cursorAt(TEACH_MODIFY, 105, 20), picture(IDC_TEACH_MOVE));
+    EXPECT_EQ(cursorAt(TEACH_ADD, 104, 20), picture(IDC_TEACH_ADD));
+    EXPECT_TRUE(cursorAt(TEACH_ADD, 105, 5).isNull()) << "on a boundary nothing is added";
+    EXPECT_EQ(cursorAt(TEACH_DELETE, 106, 5), picture(IDC_TEACH_DELETE));
+    EXPECT_EQ(cursorAt(TEACH_SIZE_TOP, 99, 5), picture(IDC_MARK_LEFT));
+    EXPECT_EQ(cursorAt(TEACH_SIZE_BOTTOM, 100, 5), picture(IDC_MARK_RIGHT));
+    EXPECT_TRUE(cursorAt(TEACH_NONE, 105, 5).isNull());
 }
