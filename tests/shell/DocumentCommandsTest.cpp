@@ -12,6 +12,7 @@
 #include "platform/afxgui/CPropertySheet.h"
 #include "platform/afxgui/FrameworkIds.h"
 #include "platform/afxgui/MessageMap.h"
+#include "platform/afxgui/Resources.h"
 #include "resources/Resource.h"
 #include "shell/CDlgOpen.h"
 #include "shell/CDlgTrim.h"
@@ -134,6 +135,22 @@ TEST_F(DocumentCommandsTest, MovesStayInsideTheMarginAndTeachModesCheckTheirItem
     EXPECT_EQ(Query(ID_SHOW_TEACHING).check, 0);
     Command(ID_SHOW_TEACHING);
     EXPECT_EQ(Query(ID_SHOW_TEACHING).check, 1);
+}
+
+TEST_F(DocumentCommandsTest, ArrowKeysMoveImageTwoByOnePixel)
+{
+    ASSERT_TRUE(Start());
+    OpenTwoImages();
+    CPastiqDoc* doc = Doc();
+    doc->m_moveX = 2;
+    EXPECT_TRUE(Frame()->TranslateAccelerator(VK_LEFT, FVIRTKEY));
+    EXPECT_EQ(doc->m_moveX, 1);
+    EXPECT_TRUE(Frame()->TranslateAccelerator(VK_RIGHT, FVIRTKEY));
+    EXPECT_EQ(doc->m_moveX, 2);
+    EXPECT_TRUE(Frame()->TranslateAccelerator(VK_DOWN, FVIRTKEY));
+    EXPECT_EQ(doc->m_moveY, 1);
+    EXPECT_TRUE(Frame()->TranslateAccelerator(VK_UP, FVIRTKEY));
+    EXPECT_EQ(doc->m_moveY, 0);
 }
 
 TEST_F(DocumentCommandsTest, CommandsThatChangeTheCompositeWaitForARunningFill)
