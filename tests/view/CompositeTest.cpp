@@ -144,6 +144,8 @@ TEST_F(ViewTest, OverlaysMarkTheSelectedBoundaryAndDrawIconsOnlyInTheDisplay)
     doc->m_gapFillParam.m_borders.AddTail(edge);
     doc->m_resize1[0] = 12;
     doc->m_resize1[1] = 12;
+    doc->m_source1.m_file = "/tmp/one.png";
+    doc->m_source2.m_file = "/tmp/two.png";
 
     // Listed but not selected: no boundary, but the icons.
     Send(VC_REBUILD);
@@ -164,9 +166,20 @@ TEST_F(ViewTest, OverlaysMarkTheSelectedBoundaryAndDrawIconsOnlyInTheDisplay)
     EXPECT_EQ(Shown(xL + 6, M + 5 + 6 * 7 / 11 + 1), cv::Vec3b(100, 255, 255));
     // The composite never carries them.
     EXPECT_EQ(At(xL, M + 5), White());
+    // Image 1's path is written in the 14 rows above it, image 2's from its first kept column.
+    auto inked = [&](int x0, int x1) {
+        int n = 0;
+        for (int y = M - 14; y < M; y++)
+            for (int x = x0; x < x1; x++)
+                n += Shown(x, y) != White();
+        return n;
+    };
+    EXPECT_GT(inked(0, 60), 0);
+    EXPECT_GT(inked(o, o + 60), 0);
 
     doc->m_showTeaching = 0;
     Send(VC_REBUILD);
     EXPECT_EQ(Shown(xL, M + 5), White());
     EXPECT_EQ(Shown(xL - 1, M + 12), At(xL - 1, M + 12));
+    EXPECT_EQ(inked(0, 60), 0);
 }
