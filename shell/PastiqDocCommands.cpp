@@ -4,6 +4,7 @@
 #include "platform/afx/Profile.h"
 #include "platform/afxgui/CCmdUI.h"
 #include "platform/afxgui/FrameworkIds.h"
+#include "platform/afxgui/CWinApp.h"
 #include "platform/afxgui/MessageMap.h"
 #include "resources/Resource.h"
 #include "shell/CDlgOpen.h"
@@ -12,6 +13,14 @@
 #include "shell/DocumentClass.h"
 
 namespace {
+
+void OpenRecentFile(CPastiqDoc& doc, UINT index)
+{
+    if (doc.IsFillRunning())
+        return;
+    if (CWinApp* app = AfxGetApp())
+        app->OnOpenRecentFile(ID_FILE_MRU_FILE1 + index);
+}
 
 const AFX_MSGMAP* PastiqDocMessageMap()
 {
@@ -62,6 +71,11 @@ const AFX_MSGMAP* PastiqDocMessageMap()
         ON_UPDATE_COMMAND_UI(ID_OPEN_IMAGES, &CPastiqDoc::OnUpdateNotWhileFilling)
         ON_UPDATE_COMMAND_UI(ID_FILE_NEW, &CPastiqDoc::OnUpdateNotWhileFilling)
         ON_UPDATE_COMMAND_UI(ID_FILE_OPEN, &CPastiqDoc::OnUpdateNotWhileFilling)
+        // A recent file opens only when no fill runs (its rule belongs to the list's display).
+        .CommandFn(ID_FILE_MRU_FILE1 + 0, CN_COMMAND, [](CPastiqDoc* doc) { OpenRecentFile(*doc, 0); })
+        .CommandFn(ID_FILE_MRU_FILE1 + 1, CN_COMMAND, [](CPastiqDoc* doc) { OpenRecentFile(*doc, 1); })
+        .CommandFn(ID_FILE_MRU_FILE1 + 2, CN_COMMAND, [](CPastiqDoc* doc) { OpenRecentFile(*doc, 2); })
+        .CommandFn(ID_FILE_MRU_FILE1 + 3, CN_COMMAND, [](CPastiqDoc* doc) { OpenRecentFile(*doc, 3); })
         .Done();
     return &map;
 }

@@ -166,10 +166,19 @@ TEST_F(DocumentCommandsTest, CommandsThatChangeTheCompositeWaitForARunningFill)
                          ID_FILE_NEW, ID_FILE_OPEN};
     for (UINT id : held)
         EXPECT_FALSE(Query(id).enabled) << id;
+    // A recent file does not open meanwhile.
+    const std::string work = PathOf("recent.psq");
+    ASSERT_TRUE(doc->DoSave(work.c_str()));
+    m_app->AddToRecentFileList(work.c_str());
+    doc->SetPathName("");
+    Command(ID_FILE_MRU_FILE1);
+    EXPECT_EQ(doc->GetPathName(), "");
     for (UINT id : {ID_SAVE_COMPOSITE, ID_SAVE_LEFT_HISTOGRAM, ID_SAVE_RIGHT_HISTOGRAM, ID_SYSTEM_SETTINGS})
         EXPECT_TRUE(Query(id).enabled) << id;
     doc->m_gapFillThread = nullptr;
     EXPECT_TRUE(Query(ID_MOVE_LEFT).enabled);
+    Command(ID_FILE_MRU_FILE1);
+    EXPECT_EQ(doc->GetPathName(), work);
 }
 
 TEST_F(DocumentCommandsTest, OpenImagesTakesTheDialogsPathsAndStartsAFreshPlacement)
@@ -268,6 +277,32 @@ TEST_F(DocumentCommandsTest, OpenDialogRefusesAnEmptyPath)
     EXPECT_EQ(m_messages, std::vector<std::string>{"ﾌｧｲﾙが選択されていません"});
     EXPECT_EQ(dialog.m_file1, "  ");
     EXPECT_EQ(dialog.m_file2, "x.png");
+}
+
+TEST_F(DocumentCommandsTest, ChoosingAFileShowsBothStoredPathsAgain)
+{
+    ASSERT_TRUE(Start());
+    const std::string chosen = WriteImage("chosen.png", 8, 8, 10);
+    CFileDialog::SetAnswerer([&](CFileDialog& dialog) {
+        EXPECT_STREQ(dialog.m_ofn.lpstrTitle, "画像ﾌｧｲﾙ2を選択");
+        EXPECT_EQ(dialog.m_ofn.nFilterIndex, 3u);
+        EXPECT_TRUE(dialog.IsOpenDialog());
+        return CFileDialog::Answer{TRUE, 0, CString(chosen)};
+    });
+    CString edit1, edit2;
+    CDialog::SetModalRunner([&](CDialog& dialog) {
+        dialog.GetDlgItem(IDC_FILE1)->SetWindowText("typed but not taken");
+        dialog.OnCmdMsg(IDC_SELECT_FILE2, BN_CLICKED, nullptr);
+        edit1 = dialog.GetDlgItem(IDC_FILE1)->GetWindowText();
+        edit2 = dialog.GetDlgItem(IDC_FILE2)->GetWindowText();
+        dialog.OnCancel();
+    });
+    CDlgOpen dialog(nullptr, Doc());
+    dialog.m_file1 = "kept.png";
+    EXPECT_EQ(dialog.DoModal(), IDCANCEL);
+    EXPECT_EQ(edit1, "kept.png");
+    EXPECT_EQ(edit2, chosen);
+    EXPECT_EQ(dialog.m_file2, chosen);
 }
 
 TEST_F(DocumentCommandsTest, WorkStateFileSavedAndOpenedFromTheCommandLine)
