@@ -1,5 +1,6 @@
 #include "shell/CMainFrame.h"
 
+#include <QTimer>
 #include <QWidget>
 
 #include "document/CPastiqDoc.h"
@@ -48,6 +49,8 @@ END_MESSAGE_MAP()
 namespace {
 
 const char* const kSettings = "Settings";
+// How often a close waiting for the end of a cancelled fill looks again.
+constexpr int kCloseRetryMs = 20;
 
 } // namespace
 
@@ -144,6 +147,18 @@ void CMainFrame::OnDestroy()
     WriteProfileInt(kSettings, "col_row_info1", current);
     m_subSplitter.GetColumnInfo(0, current, minimum);
     WriteProfileInt(kSettings, "col_row_info2", current);
+}
+
+void CMainFrame::OnClose()
+{
+    auto* doc = dynamic_cast<CPastiqDoc*>(GetActiveDocument());
+    if (doc && doc->IsFillRunning()) {
+        doc->m_gapFillParam.m_cancel.store(1);
+        if (QWidget* widget = GetWidget())
+            QTimer::singleShot(kCloseRetryMs, widget, [this] { OnClose(); });
+        return;
+    }
+    CPersistentFrame::OnClose();
 }
 
 void CMainFrame::EnableDialogBar(BOOL bEnable)

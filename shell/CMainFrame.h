@@ -22,6 +22,9 @@ public:
     int OnCreate(LPCREATESTRUCT lpCreateStruct) override;
     BOOL OnCreateClient(LPCREATESTRUCT lpcs, CCreateContext* pContext) override;
     afx_msg void OnDestroy() override;
+    // Closing while a detailed fill runs stops the fill first and closes once it has ended, so
+    // the worker never outlives the images it reads.
+    afx_msg void OnClose() override;
 
     // Enables or disables the post-filter bar's window as a whole.
     void EnableDialogBar(BOOL bEnable);

@@ -100,6 +100,18 @@ TEST_F(ShellTest, PostFilterButtonsSendTheirCodesThroughTheDocument)
     Doc()->RemoveView(&recorder);
 }
 
+TEST_F(ShellTest, ClosingWhileAFillRunsStopsTheFillAndWaitsForItsEnd)
+{
+    ASSERT_TRUE(Start());
+    CWinThread running;
+    Doc()->m_gapFillThread = &running;
+    Frame()->OnClose();
+    EXPECT_EQ(Doc()->m_gapFillParam.m_cancel.load(), 1);
+    ASSERT_NE(Frame()->GetWidget(), nullptr);   // still open
+    Doc()->m_gapFillThread = nullptr;
+    Close();
+}
+
 TEST_F(ShellTest, AboutBoxShowsTitleVersionAndOk)
 {
     ASSERT_TRUE(Start());
