@@ -10,7 +10,9 @@
 #include "platform/afxgui/Resources.h"
 #include "resources/Resource.h"
 #include "shell/HelpViewer.h"
-#include "shell/PaneViews.h"
+#include "shell/CLeftView.h"
+#include "shell/CRightView.h"
+#include "view/CPastiqView.h"
 
 IMPLEMENT_DYNCREATE(CMainFrame, CPersistentFrame)
 
@@ -123,14 +125,14 @@ BOOL CMainFrame::OnCreateClient(LPCREATESTRUCT, CCreateContext* pContext)
 {
     if (!m_splitter.CreateStatic(this, 2, 1, WS_CHILD | WS_VISIBLE, AFX_IDW_PANE_FIRST))
         return FALSE;
-    if (!m_splitter.CreateView(0, 0, CompositeViewClass(), SIZE{300, 300}, pContext))
+    if (!m_splitter.CreateView(0, 0, RUNTIME_CLASS(CPastiqView), SIZE{300, 300}, pContext))
         return FALSE;
     if (!m_subSplitter.CreateStatic(&m_splitter, 1, 2, WS_CHILD | WS_VISIBLE | WS_BORDER,
                                     m_splitter.IdFromRowCol(1, 0)))
         return FALSE;
-    if (!m_subSplitter.CreateView(0, 0, LeftPanelClass(), SIZE{460, 100}, pContext))
+    if (!m_subSplitter.CreateView(0, 0, RUNTIME_CLASS(CLeftView), SIZE{460, 100}, pContext))
         return FALSE;
-    if (!m_subSplitter.CreateView(0, 1, RightPanelClass(), SIZE{300, 100}, pContext))
+    if (!m_subSplitter.CreateView(0, 1, RUNTIME_CLASS(CRightView), SIZE{300, 100}, pContext))
         return FALSE;
 
     m_splitter.SetRowInfo(0, CheckedPaneSize(GetProfileInt(kSettings, "col_row_info1", 400)), 10);

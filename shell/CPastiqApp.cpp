@@ -17,7 +17,6 @@
 #include "shell/CDlgTrim.h"
 #include "shell/CMainFrame.h"
 #include "shell/DocumentClass.h"
-#include "shell/PaneViews.h"
 
 BEGIN_MESSAGE_MAP(CPastiqApp, CWinApp)
     ON_COMMAND(ID_APP_ABOUT, &CPastiqApp::OnAppAbout)
@@ -83,7 +82,7 @@ BOOL CPastiqApp::InitInstance()
     ConnectCompositeView();
 
     AddDocTemplate(new CSingleDocTemplate(IDR_MAINFRAME, PastiqDocClass(), RUNTIME_CLASS(CMainFrame),
-                                          CompositeViewClass()));
+                                          RUNTIME_CLASS(CPastiqView)));
 
     CCommandLineInfo cmdInfo;
     ParseCommandLine(cmdInfo);

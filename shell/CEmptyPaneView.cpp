@@ -1,5 +1,0 @@
-#include "shell/CEmptyPaneView.h"
-
-IMPLEMENT_DYNCREATE(CEmptyPaneView, CView)
-
-void CEmptyPaneView::OnDraw(CDC*) {}
