@@ -248,6 +248,16 @@ TEST_F(DocumentCommandsTest, TrimAsksForColumnsFromZeroToTwenty)
     EXPECT_EQ(Doc()->m_trim2, 0);
 }
 
+TEST_F(DocumentCommandsTest, ClearingTheResultDisablesThePostFilterBar)
+{
+    ASSERT_TRUE(Start());
+    OpenTwoImages();
+    Frame()->EnableDialogBar(TRUE);
+    ASSERT_TRUE(Frame()->m_dialogBar.IsWindowEnabled());
+    Command(ID_CLEAR_RESULT);
+    EXPECT_FALSE(Frame()->m_dialogBar.IsWindowEnabled());
+}
+
 TEST_F(DocumentCommandsTest, OpenImagesNamesTheImageThatCannotBeLoaded)
 {
     ASSERT_TRUE(Start());
