@@ -1,5 +1,7 @@
 #include "shell/CSysProSeet.h"
 
+#include <QWidget>
+
 IMPLEMENT_DYNAMIC(CSysProSeet, CPropertySheet)
 
 BEGIN_MESSAGE_MAP(CSysProSeet, CPropertySheet)
@@ -21,5 +23,11 @@ BOOL CSysProSeet::OnCommand(WPARAM wParam, LPARAM lParam)
 
 BOOL CSysProSeet::OnInitDialog()
 {
-    return CPropertySheet::OnInitDialog();
+    const BOOL result = CPropertySheet::OnInitDialog();
+    // The page's tab holds the page at the size of its template, so the sheet opens large enough
+    // to show every field.
+    if (QWidget* page = m_configPage.GetWidget())
+        if (QWidget* holder = page->parentWidget())
+            holder->setMinimumSize(page->size());
+    return result;
 }

@@ -6,6 +6,8 @@
 #include <opencv2/core.hpp>
 #include <opencv2/imgcodecs.hpp>
 
+#include <QWidget>
+
 #include <fstream>
 
 #include "platform/afxgui/CCmdUI.h"
@@ -359,6 +361,8 @@ TEST_F(DocumentCommandsTest, SettingsSheetChecksItsFieldsInOrderAndWritesOnOk)
         shownLoad = static_cast<CDlgSysConfig*>(page)->m_sysLoad;
         shownHaba = page->GetDlgItem(IDC_SYS_HABA)->GetWindowText();
         EXPECT_TRUE(page->GetDlgItem(IDC_LOAD_SUSIE)->IsWindowEnabled());
+        // The sheet opens large enough to show the whole page.
+        EXPECT_GE(sheet.GetWidget()->sizeHint().height(), page->GetWidget()->height());
         for (const Entry& e : entries) {
             page->GetDlgItem(IDC_SYS_STEP)->SetWindowText(e.step);
             page->GetDlgItem(IDC_SYS_GOSA)->SetWindowText(e.gosa);
