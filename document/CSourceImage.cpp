@@ -2,10 +2,36 @@
 
 #include <algorithm>
 #include <cstring>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include "document/CSurfPt.h"
 #include "platform/cv/Surf.h"
+
+namespace {
+
+// The SURF keypoints of a red plane (none without one), in detection order.
+std::vector<CvSURFPoint> FindKeypoints(const IplImage* red)
+{
+    std::vector<CvSURFPoint> found;
+    if (red)
+        cvExtractSURF(red, nullptr, found, cvSURFParams(500.0, 1));
+    return found;
+}
+
+// Appends one record per keypoint: its position truncated toward zero and its size.
+void AppendKeypoints(CObList& list, const std::vector<CvSURFPoint>& found)
+{
+    for (const CvSURFPoint& k : found) {
+        auto* point = new CSurfPt;   // owned by the list
+        point->m_pt = CPoint(static_cast<int>(k.pt.x), static_cast<int>(k.pt.y));
+        point->m_size = k.size;
+        list.AddTail(point);
+    }
+}
+
+} // namespace
 
 CSourceImage::CSourceImage()
 {
@@ -64,33 +90,38 @@ void CSourceImage::Prepare()
         m_imageFunc.ReleaseImage(&rgba);
     }
 
-    m_imageFunc.ReleaseImage(&m_adjusted);
-    m_adjusted = iplCloneImage(m_working);
-
-    for (int c = 0; c < 3; c++) {
+    // The red plane first: the keypoints depend on it alone, so they are searched on a second
+    // thread while this one makes the adjusted image and the white planes. Nothing the search
+    // reads is written meanwhile, and the result is the same as searched after them.
+    for (int c = 0; c < 3; c++)
         m_imageFunc.CreateGrayImage(&m_planes[c], ww, wh);
-        m_imageFunc.CreateGrayImage(&m_adjustedPlanes[c], ww, wh);
-        m_imageFunc.CreateGrayImage(&m_tempPlanes[c], ww, wh);
-    }
-    m_imageFunc.CreateGrayImage(&m_gray, ww, wh);
     m_imageFunc.SplitPlanes(m_working, m_planes[0], m_planes[1], m_planes[2]);
-    ExtractKeypoints();
+    std::vector<CvSURFPoint> found;
+    {
+        const IplImage* red = m_planes[0];
+        std::jthread search;
+        try {
+            search = std::jthread([&found, red] { found = FindKeypoints(red); });
+        } catch (const std::system_error&) {
+            found = FindKeypoints(red);   // no thread to be had: searched here and now
+        }
+
+        m_imageFunc.ReleaseImage(&m_adjusted);
+        m_adjusted = iplCloneImage(m_working);
+        for (int c = 0; c < 3; c++) {
+            m_imageFunc.CreateGrayImage(&m_adjustedPlanes[c], ww, wh);
+            m_imageFunc.CreateGrayImage(&m_tempPlanes[c], ww, wh);
+        }
+        m_imageFunc.CreateGrayImage(&m_gray, ww, wh);
+    }   // the search has ended here
+    DeleteKeypoints();
+    AppendKeypoints(m_keypoints, found);
 }
 
 void CSourceImage::ExtractKeypoints()
 {
-    const CvSURFParams params = cvSURFParams(500.0, 1);
     DeleteKeypoints();
-    if (!m_planes[0])
-        return;
-    std::vector<CvSURFPoint> found;
-    cvExtractSURF(m_planes[0], nullptr, found, params);
-    for (const CvSURFPoint& k : found) {
-        auto* point = new CSurfPt;   // owned by the list
-        point->m_pt = CPoint(static_cast<int>(k.pt.x), static_cast<int>(k.pt.y));
-        point->m_size = k.size;
-        m_keypoints.AddTail(point);
-    }
+    AppendKeypoints(m_keypoints, FindKeypoints(m_planes[0]));
 }
 
 void CSourceImage::DeleteKeypoints()
