@@ -211,9 +211,8 @@ TEST_F(DocTest, KeypointsAreTheDetectorsPositionsTruncatedTowardZero)
 
 TEST_F(DocTest, ThePlugInDecoderIsUsedWhenChosen)
 {
-    const auto plugin = std::filesystem::current_path() / "plugins" / "spi" / "bmp.spi";
-    if (!std::filesystem::exists(plugin))
-        GTEST_SKIP() << "the test plug-ins are not built";
+    const auto plugin = std::filesystem::path(OSTREL_PLUGIN_DIR) / "bmp.spi";
+    ASSERT_TRUE(std::filesystem::exists(plugin));
     const auto folder = std::filesystem::path(Path("spi"));
     std::filesystem::create_directories(folder);
     std::filesystem::copy_file(plugin, folder / "bmp.spi");
