@@ -25,22 +25,26 @@ UINT commandOf(const QAction* action)
 // Status prompts while the pointer is on a button of a fly-by bar.
 class FlyBy : public QObject {
 public:
-    FlyBy(CToolBar* bar, UINT id) : m_bar(bar), m_id(id) {}
+    FlyBy(std::weak_ptr<CToolBar*> bar, UINT id) : m_bar(std::move(bar)), m_id(id) {}
 
 protected:
     bool eventFilter(QObject*, QEvent* event) override
     {
-        if (!(m_bar->GetBarStyle() & CBRS_FLYBY) || !m_bar->GetDockingFrame())
+        const std::shared_ptr<CToolBar*> alive = m_bar.lock();
+        if (!alive)
+            return false;
+        CToolBar* bar = *alive;
+        if (!(bar->GetBarStyle() & CBRS_FLYBY) || !bar->GetDockingFrame())
             return false;
         if (event->type() == QEvent::Enter)
-            m_bar->GetDockingFrame()->SetMessageText(m_id);
+            bar->GetDockingFrame()->SetMessageText(m_id);
         else if (event->type() == QEvent::Leave)
-            m_bar->GetDockingFrame()->SetMessageText(AFX_IDS_IDLEMESSAGE);
+            bar->GetDockingFrame()->SetMessageText(AFX_IDS_IDLEMESSAGE);
         return false;
     }
 
 private:
-    CToolBar* m_bar;
+    std::weak_ptr<CToolBar*> m_bar;
     UINT m_id;
 };
 
@@ -101,7 +105,7 @@ BOOL CToolBar::LoadToolBar(UINT nIDResource)
                 frame->SendMessage(WM_COMMAND, MAKEWPARAM(id, CN_COMMAND), 0);
         });
         if (QWidget* button = bar->widgetForAction(action)) {
-            auto* flyBy = new FlyBy(this, id);
+            auto* flyBy = new FlyBy(m_self, id);
             flyBy->setParent(button);
             button->installEventFilter(flyBy);
         }

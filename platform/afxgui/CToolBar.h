@@ -3,6 +3,8 @@
 // them. A button sends its command to the frame; the frame's update rules enable, disable or
 // press the buttons at idle time. With CBRS_TOOLTIPS a button shows its command's tooltip, with
 // CBRS_FLYBY the frame's status pane 0 shows its prompt while the pointer is on it.
+#include <memory>
+
 #include "platform/afxgui/CControlBar.h"
 
 class QImage;
@@ -37,6 +39,10 @@ public:
 private:
     QToolBar* Bar() const;
     void ApplyTips();
+
+    // Lives exactly as long as this part of the object: the buttons' prompt filters hold it weakly,
+    // since the buttons still get events while the window base tears them down after it.
+    std::shared_ptr<CToolBar*> m_self = std::make_shared<CToolBar*>(this);
 
     DECLARE_MESSAGE_MAP()
 };
