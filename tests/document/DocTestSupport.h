@@ -19,7 +19,7 @@
 #include "platform/afx/MessageBox.h"
 #include "platform/afx/Profile.h"
 #include "platform/win/CWnd.h"
-#include "platform/afx/ArchiveTestSupport.h"
+#include "common/IsolatedTest.h"
 
 // One message a recording window received: which window, which message, which code.
 struct Received {
@@ -54,26 +54,13 @@ private:
     std::vector<Received>& m_log;
 };
 
-// A temporary folder (TempFolderTest), a profile of its own and recorded message boxes per test.
-class DocTest : public TempFolderTest {
+// A temporary folder, a profile of its own and recorded message boxes per test (IsolatedTest).
+class DocTest : public IsolatedTest {
 protected:
-    void SetUp() override
-    {
-        TempFolderTest::SetUp();
-        SetProfilePath(Path("profile.conf").c_str());
-        m_previousBox = SetMessageBoxHandler([this](const char* text, UINT) {
-            messages.push_back(text);
-            return IDOK;
-        });
-    }
-
     void TearDown() override
     {
         doc.reset();
-        SetMessageBoxHandler(m_previousBox);
-        // Never back to the user's profile: a later test reads defaults from a file never written.
-        SetProfilePath((std::filesystem::temp_directory_path() / "ostrel-test-profile-unused.conf").c_str());
-        TempFolderTest::TearDown();
+        IsolatedTest::TearDown();
     }
 
     std::string Path(const std::string& name) const { return PathOf(name); }
@@ -126,12 +113,8 @@ protected:
     }
 
     std::unique_ptr<CPastiqDoc> doc;
-    std::vector<std::string> messages;
     std::vector<Received> received;
     std::vector<std::unique_ptr<RecordingWindow>> windows;
-
-private:
-    MessageBoxHandler m_previousBox;
 };
 
 using Codes = std::vector<std::pair<UINT, int>>;

@@ -192,7 +192,7 @@ TEST_F(DocumentCommandsTest, OpenImagesTakesTheDialogsPathsAndStartsAFreshPlacem
     EXPECT_EQ(doc->m_source2.m_file, m_right);
     EXPECT_NE(doc->m_source1.m_working, nullptr);
     EXPECT_NE(doc->m_source2.m_working, nullptr);
-    EXPECT_TRUE(m_messages.empty());
+    EXPECT_TRUE(messages.empty());
     // The document's path stays: opening images is no open of a work-state file.
     EXPECT_EQ(Frame()->GetWindowText(), "新規ﾌｧｲﾙ - Ostrel合成");
 
@@ -243,7 +243,7 @@ TEST_F(DocumentCommandsTest, TrimAsksForColumnsFromZeroToTwenty)
     Command(ID_TRIM_IMAGE1);
     EXPECT_EQ(shown, "2");
     EXPECT_EQ(Doc()->m_trim1, 5);
-    EXPECT_EQ(m_messages, std::vector<std::string>{"0 から 20 までの整数を入力してください。"});
+    EXPECT_EQ(messages, std::vector<std::string>{"0 から 20 までの整数を入力してください。"});
 
     CDialog::SetModalRunner([](CDialog& dialog) { dialog.OnCancel(); });
     Command(ID_TRIM_IMAGE2);
@@ -267,7 +267,7 @@ TEST_F(DocumentCommandsTest, OpenImagesNamesTheImageThatCannotBeLoaded)
     const std::string missing = PathOf("missing.png");
     AnswerOpenDialog(left, missing);
     Command(ID_OPEN_IMAGES);
-    EXPECT_EQ(m_messages, std::vector<std::string>{"画像ﾌｧｲﾙ2が開けません：" + missing});
+    EXPECT_EQ(messages, std::vector<std::string>{"画像ﾌｧｲﾙ2が開けません：" + missing});
     EXPECT_NE(Doc()->m_source1.m_working, nullptr);
 }
 
@@ -286,7 +286,7 @@ TEST_F(DocumentCommandsTest, OpenDialogRefusesAnEmptyPath)
     CDlgOpen dialog(nullptr, Doc());
     EXPECT_EQ(dialog.DoModal(), IDOK);
     EXPECT_EQ(okResult, 1);
-    EXPECT_EQ(m_messages, std::vector<std::string>{"ﾌｧｲﾙが選択されていません"});
+    EXPECT_EQ(messages, std::vector<std::string>{"ﾌｧｲﾙが選択されていません"});
     EXPECT_EQ(dialog.m_file1, "  ");
     EXPECT_EQ(dialog.m_file2, "x.png");
 }
@@ -373,7 +373,7 @@ TEST_F(DocumentCommandsTest, SettingsSheetChecksItsFieldsInOrderAndWritesOnOk)
         }
     });
     Command(ID_SYSTEM_SETTINGS);
-    EXPECT_EQ(m_messages, expected);
+    EXPECT_EQ(messages, expected);
     EXPECT_EQ(shownHaba, "9");
     EXPECT_EQ(shownLoad, 7);
     EXPECT_EQ(GetProfileInt("Settings", "sys_step", 0), 999);

@@ -25,7 +25,7 @@ TEST_F(ShellTest, HelpCommandsWithoutAHelpFileSayTheHelpCannotStart)
     ASSERT_TRUE(Start());   // the help path names a file that does not exist
     Frame()->OnCmdMsg(ID_HELP, CN_COMMAND, nullptr);
     Frame()->OnCmdMsg(ID_HELP_SEARCH, CN_COMMAND, nullptr);
-    EXPECT_EQ(m_messages, (std::vector<std::string>{"ヘルプの起動に失敗しました。", "ヘルプの起動に失敗しました。"}));
+    EXPECT_EQ(messages, (std::vector<std::string>{"ヘルプの起動に失敗しました。", "ヘルプの起動に失敗しました。"}));
 }
 
 TEST_F(ShellTest, HelpWindowShowsTheContentsAndFindsPagesByWord)
@@ -39,7 +39,7 @@ TEST_F(ShellTest, HelpWindowShowsTheContentsAndFindsPagesByWord)
     auto* browser = window->findChild<QTextBrowser*>();
     ASSERT_NE(browser, nullptr);
     EXPECT_TRUE(browser->toPlainText().contains(QString::fromUtf8("左右 2 枚の画像")));
-    EXPECT_TRUE(m_messages.empty());
+    EXPECT_TRUE(messages.empty());
 
     ASSERT_TRUE(ShowHelpFile(path.c_str(), HelpPage::Search));
     window = HelpWindow();

@@ -203,7 +203,7 @@ TEST_F(ShellTest, StartWithAFileThatCannotBeOpenedEndsWithoutAWindow)
 {
     EXPECT_FALSE(Start({CString(PathOf("missing.psq"))}));
     EXPECT_EQ(m_app->m_pMainWnd, nullptr);
-    EXPECT_FALSE(m_messages.empty());
+    EXPECT_FALSE(messages.empty());
 }
 
 } // namespace

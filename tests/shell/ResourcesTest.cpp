@@ -67,7 +67,7 @@ TEST_F(ShellTest, ArrowKeysMoveImageTwoWhereverTheFocusIsAndEditKeysDoNothing)
     EXPECT_EQ(doc->m_moveX, 0);
     for (WORD key : {WORD('C'), WORD('V'), WORD('X'), WORD('Z')})
         EXPECT_TRUE(Frame()->TranslateAccelerator(key, FVIRTKEY | FCONTROL)) << key;
-    EXPECT_TRUE(m_messages.empty());
+    EXPECT_TRUE(messages.empty());
     EXPECT_FALSE(Frame()->TranslateAccelerator('Q', FVIRTKEY | FCONTROL));
 }
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "common/IsolatedTest.h"
 #include "document/CPastiqDoc.h"
 #include "platform/afx/MessageBox.h"
 #include "platform/afx/Profile.h"
@@ -16,29 +17,14 @@
 #include "shell/CMainFrame.h"
 #include "shell/CPastiqApp.h"
 
-class ShellTest : public ::testing::Test {
+class ShellTest : public IsolatedTest {
 protected:
-    void SetUp() override
-    {
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        m_dir = std::filesystem::temp_directory_path() /
-                (std::string("ostrel-shell-") + info->test_suite_name() + "-" + info->name());
-        std::filesystem::remove_all(m_dir);
-        std::filesystem::create_directories(m_dir);
-        SetProfilePath((m_dir / "profile.conf").c_str());
-        m_previousBox = SetMessageBoxHandler([this](const char* text, UINT) {
-            m_messages.emplace_back(text);
-            return IDOK;
-        });
-    }
     void TearDown() override
     {
         m_app.reset();
         CFileDialog::SetAnswerer({});
         CDialog::SetModalRunner({});
-        SetMessageBoxHandler(m_previousBox);
-        SetProfilePath((std::filesystem::temp_directory_path() / "ostrel-test-profile-unused.conf").c_str());
-        std::filesystem::remove_all(m_dir);
+        IsolatedTest::TearDown();
     }
 
     // Starts the application with the command-line arguments; InitInstance's result.
@@ -58,10 +44,5 @@ protected:
     }
     CMainFrame* Frame() const { return m_app ? dynamic_cast<CMainFrame*>(m_app->m_pMainWnd) : nullptr; }
     CPastiqDoc* Doc() const { return Frame() ? dynamic_cast<CPastiqDoc*>(Frame()->GetActiveDocument()) : nullptr; }
-    std::string PathOf(const std::string& name) const { return (m_dir / name).string(); }
-
-    std::filesystem::path m_dir;
-    std::vector<std::string> m_messages;
-    MessageBoxHandler m_previousBox;
     std::unique_ptr<CPastiqApp> m_app;
 };

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "common/IsolatedTest.h"
 #include "document/CPastiqDoc.h"
 #include "platform/afx/MessageBox.h"
 #include "platform/afx/Profile.h"
@@ -32,7 +33,7 @@ inline cv::Vec3b Colour2(int x, int y)
     return cv::Vec3b(160, static_cast<uchar>(5 + x * 3), static_cast<uchar>(30 + y * 6));
 }
 
-class ViewTest : public ::testing::Test {
+class ViewTest : public IsolatedTest {
 protected:
     static constexpr int W1 = 102;
     static constexpr int H1 = 30;
@@ -41,16 +42,7 @@ protected:
 
     void SetUp() override
     {
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        m_dir = std::filesystem::temp_directory_path() /
-                (std::string("ostrel-view-") + info->test_suite_name() + "-" + info->name());
-        std::filesystem::remove_all(m_dir);
-        std::filesystem::create_directories(m_dir);
-        SetProfilePath(PathOf("profile.conf").c_str());
-        m_previousBox = SetMessageBoxHandler([this](const char* text, UINT) {
-            messages.emplace_back(text);
-            return IDOK;
-        });
+        IsolatedTest::SetUp();
         m_previousWait = SetWaitCursorHandler([this](bool begin) { waitDepth += begin ? 1 : -1; });
         m_previousBar = CPastiqView::SetFilterBarHandler([this](BOOL enable) { barStates.push_back(enable); });
         doc = std::make_unique<CPastiqDoc>();
@@ -67,12 +59,8 @@ protected:
         CPastiqView::SetFilterBarHandler(m_previousBar);
         CPastiqView::SetTrimDialogRunner({});
         SetWaitCursorHandler(m_previousWait);
-        SetMessageBoxHandler(m_previousBox);
-        SetProfilePath((std::filesystem::temp_directory_path() / "ostrel-test-profile-unused.conf").c_str());
-        std::filesystem::remove_all(m_dir);
+        IsolatedTest::TearDown();
     }
-
-    std::string PathOf(const std::string& name) const { return (m_dir / name).string(); }
 
     std::string WritePicture(const std::string& name, int w, int h,
                              const std::function<cv::Vec3b(int, int)>& colour) const
@@ -141,15 +129,12 @@ protected:
         return m.clone();
     }
 
-    std::filesystem::path m_dir;
     std::unique_ptr<CPastiqDoc> doc;
     CPastiqView* view = nullptr;
-    std::vector<std::string> messages;
     std::vector<BOOL> barStates;
     int waitDepth = 0;
 
 private:
-    MessageBoxHandler m_previousBox;
     WaitCursorHandler m_previousWait;
     CPastiqView::FilterBarHandler m_previousBar;
 };

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "ArchiveTestSupport.h"
+#include "common/IsolatedTest.h"
 #include "platform/afx/CArchive.h"
 #include "platform/afx/CDocument.h"
 #include "platform/afx/MessageBox.h"
@@ -37,25 +37,7 @@ public:
     int serializeCalls = 0;
 };
 
-class CDocumentTest : public TempFolderTest {
-protected:
-    void SetUp() override
-    {
-        TempFolderTest::SetUp();
-        m_previous = SetMessageBoxHandler([this](const char* text, UINT) {
-            messages.push_back(text);
-            return IDOK;
-        });
-    }
-    void TearDown() override
-    {
-        SetMessageBoxHandler(m_previous);
-        TempFolderTest::TearDown();
-    }
-
-    std::vector<std::string> messages;
-    MessageBoxHandler m_previous;
-};
+class CDocumentTest : public IsolatedTest {};
 
 } // namespace
 

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "common/IsolatedTest.h"
 #include "platform/afx/CArchive.h"
 #include "platform/afx/CDocument.h"
 #include "platform/afx/MessageBox.h"
@@ -23,34 +24,18 @@
 // Every handler appends its name here, so that tests see who ran and in which order.
 std::vector<std::string>& CallLog();
 
-class AfxGuiTest : public ::testing::Test {
+class AfxGuiTest : public IsolatedTest {
 protected:
     void SetUp() override
     {
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        m_dir = std::filesystem::temp_directory_path() /
-                (std::string("ostrel-afxgui-") + info->test_suite_name() + "-" + info->name());
-        std::filesystem::remove_all(m_dir);
-        std::filesystem::create_directories(m_dir);
-        SetProfilePath((m_dir / "profile.conf").c_str());
-        m_previousBox = SetMessageBoxHandler([this](const char* text, UINT) {
-            m_messages.emplace_back(text);
-            return IDOK;
-        });
+        IsolatedTest::SetUp();
         CallLog().clear();
     }
     void TearDown() override
     {
         CFileDialog::SetAnswerer({});
-        SetMessageBoxHandler(m_previousBox);
-        SetProfilePath((std::filesystem::temp_directory_path() / "ostrel-test-profile-unused.conf").c_str());
-        std::filesystem::remove_all(m_dir);
+        IsolatedTest::TearDown();
     }
-    std::string PathOf(const std::string& name) const { return (m_dir / name).string(); }
-
-    std::filesystem::path m_dir;
-    std::vector<std::string> m_messages;
-    MessageBoxHandler m_previousBox;
 };
 
 // A document whose file is one line of text.

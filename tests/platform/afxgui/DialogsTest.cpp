@@ -129,7 +129,7 @@ TEST_F(DialogsTest, OkChecksTheFieldAndKeepsTheDialogOpenWithTheFrameworksMessag
         {"99999999999", IDCANCEL, 5, "整数を入力してください。"},
     };
     for (const auto& c : cases) {
-        m_messages.clear();
+        messages.clear();
         CTrimDlg dlg;
         dlg.m_trim = 5;
         CDialog::SetModalRunner([&](CDialog& d) {
@@ -141,7 +141,7 @@ TEST_F(DialogsTest, OkChecksTheFieldAndKeepsTheDialogOpenWithTheFrameworksMessag
         });
         EXPECT_EQ(dlg.DoModal(), c.result) << c.typed;
         EXPECT_EQ(dlg.m_trim, c.trim) << c.typed;   // an out-of-range number is stored before the check
-        EXPECT_EQ(m_messages, c.message ? std::vector<std::string>{c.message} : std::vector<std::string>{}) << c.typed;
+        EXPECT_EQ(messages, c.message ? std::vector<std::string>{c.message} : std::vector<std::string>{}) << c.typed;
     }
 }
 
@@ -175,7 +175,7 @@ TEST_F(DialogsTest, ASheetStopsAtTheFirstFieldThatFailsInTheOrderOfTheExchange)
     });
     EXPECT_EQ(sheet.DoModal(), IDOK);
     EXPECT_EQ(stage, 2);
-    EXPECT_EQ(m_messages, (std::vector<std::string>{"0 から 200 までの整数を入力してください。",
+    EXPECT_EQ(messages, (std::vector<std::string>{"0 から 200 までの整数を入力してください。",
                                                     "1 から 999 までの整数を入力してください。"}));
     EXPECT_EQ(page.m_step, 999);
     EXPECT_EQ(page.m_width, 100);

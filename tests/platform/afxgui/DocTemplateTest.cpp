@@ -77,7 +77,7 @@ TEST_F(DocTemplateTest, StartWithAPathThatCannotBeOpenedEndsWithoutWindowOrDocum
     EXPECT_EQ(m_app.m_pMainWnd, nullptr);
     EXPECT_EQ(Template().GetDocument(), nullptr);
     EXPECT_EQ(Template().GetFrame(), nullptr);
-    EXPECT_EQ(m_messages, (std::vector<std::string>{"ﾌｧｲﾙを開けません：" + path}));
+    EXPECT_EQ(messages, (std::vector<std::string>{"ﾌｧｲﾙを開けません：" + path}));
 }
 
 TEST_F(DocTemplateTest, NewAndOpenReuseTheOneDocumentAndRunTheInitialUpdateEachTime)
@@ -163,7 +163,7 @@ TEST_F(DocTemplateTest, ARecentFileThatNoLongerOpensLeavesTheList)
     ASSERT_TRUE(Start({}));
     Frame()->SendMessage(WM_COMMAND, ID_FILE_MRU_FILE1);
     EXPECT_EQ(m_app.m_pRecentFileList->GetCount(), 0);
-    EXPECT_EQ(m_messages.size(), 1u);
+    EXPECT_EQ(messages.size(), 1u);
 }
 
 TEST(RecentFileNames, AreShortenedToTheDisplayLengthKeepingTheFileName)
