@@ -168,14 +168,13 @@ void RegisterToolBars()
 
 void RegisterPictures()
 {
-    // Pictures share one table of ids, so the icon of the frame's resources is kept under an id
-    // of its own while 128 holds the standard toolbar's strip.
-    AfxRegisterImage(IDR_MAINFRAME, DrawStandardToolBarStrip());
-    AfxRegisterImage(IDI_MAINFRAME, DrawApplicationIcon());
+    AfxRegisterBitmap(IDR_MAINFRAME, DrawStandardToolBarStrip());
     const QImage large = DrawLargeToolBarStrip();
-    AfxRegisterImage(IDR_LARGE_TOOLBAR, large.convertToFormat(QImage::Format_Indexed8));
-    AfxRegisterImage(IDB_LARGE_TOOLBAR, large);
-    AfxRegisterImage(IDB_BANNER, DrawTitleBanner());
+    AfxRegisterBitmap(IDR_LARGE_TOOLBAR, large.convertToFormat(QImage::Format_Indexed8));
+    AfxRegisterBitmap(IDB_LARGE_TOOLBAR, large);
+    AfxRegisterBitmap(IDB_BANNER, DrawTitleBanner());
+    AfxRegisterIcon(IDR_MAINFRAME, DrawApplicationIcon());
+    AfxRegisterIcon(IDI_MAKER, DrawMakerIcon());
 }
 
 void RegisterDialogs()
@@ -187,7 +186,7 @@ void RegisterDialogs()
     about.cy = 221;
     about.items = {
         {I::Bitmap, IDC_STATIC, 7, 7, 247, 77, {}, 0, IDB_BANNER},
-        {I::Icon, IDC_STATIC, 7, 94, 20, 20, {}, 0, IDI_MAINFRAME},
+        {I::Icon, IDC_STATIC, 7, 94, 20, 20, {}, 0, IDR_MAINFRAME},
         {I::Static, IDC_STATIC, 30, 102, 97, 8, "Ostrel合成 for Windows v1.0", SS_NOPREFIX, 0},
         {I::DefPushButton, IDOK, 195, 197, 59, 16, "OK", WS_TABSTOP, 0},
     };

@@ -123,6 +123,23 @@ QImage DrawApplicationIcon()
     return icon;
 }
 
+QImage DrawMakerIcon()
+{
+    // A "K" of three strokes on a round badge.
+    QImage icon(32, 32, QImage::Format_ARGB32);
+    icon.fill(Qt::transparent);
+    QPainter p(&icon);
+    p.setRenderHint(QPainter::Antialiasing, true);
+    p.setPen(QPen(QColor(20, 50, 110), 1.5));
+    p.setBrush(QColor(40, 90, 180));
+    p.drawEllipse(QRectF(1.5, 1.5, 29, 29));
+    p.setPen(QPen(Qt::white, 3.5, Qt::SolidLine, Qt::RoundCap));
+    p.drawLine(QPointF(11, 8), QPointF(11, 24));
+    p.drawLine(QPointF(12, 17), QPointF(21, 8));
+    p.drawLine(QPointF(14, 15), QPointF(22, 24));
+    return icon;
+}
+
 QImage DrawTitleBanner()
 {
     QImage banner(432, 115, QImage::Format_RGB32);

@@ -38,7 +38,7 @@ void CDlgOpen::RegisterTemplate()
         {I::PushButton, IDC_SELECT_FILE2, 220, 51, 50, 14, "画像2", WS_TABSTOP, 0},
         {I::Static, IDC_STATIC, 7, 7, 22, 8, "左画像", 0, 0},
         {I::Static, IDC_STATIC, 7, 41, 22, 8, "右画像", 0, 0},
-        {I::Icon, IDC_STATIC, 7, 82, 20, 20, {}, 0, IDI_MAINFRAME},
+        {I::Icon, IDC_STATIC, 7, 82, 20, 20, {}, 0, IDR_MAINFRAME},
         {I::Static, IDC_STATIC, 29, 89, 71, 8, "Ostrel合成", 0, 0},
     };
     AfxRegisterDialogTemplate(IDD_OPEN_IMAGES, t);

@@ -109,15 +109,10 @@ int CMainFrame::OnCreate(LPCREATESTRUCT lpCreateStruct)
 
     // The large toolbar's own 16-colour pictures give way to the 48 x 30 pictures of bitmap 144,
     // whose grey RGB(192, 192, 192) is transparent.
-    m_largeToolBarBitmap = AfxFindImage(IDB_LARGE_TOOLBAR);
+    m_largeToolBarBitmap = AfxFindBitmap(IDB_LARGE_TOOLBAR);
     if (m_largeToolBarBitmap.isNull())
         return -1;
     m_largeToolBar.SetButtonPictures(m_largeToolBarBitmap, 48, 30, RGB(192, 192, 192));
-
-    // The frame's icon (pictures share one table of ids with the toolbar strips).
-    const QImage icon = AfxFindImage(IDI_MAINFRAME);
-    if (!icon.isNull() && GetWidget())
-        GetWidget()->setWindowIcon(QIcon(QPixmap::fromImage(icon)));
     return 0;
 }
 

@@ -374,12 +374,12 @@ void CPastiqView::DrawOverlays()
     // Size-mark icons; image-2 marks are rows of image 2 before scaling.
     const double s = doc->m_source2.m_scale;
     const int leftX = w1 - doc->m_trim1 - 32;
-    DrawIcon(dc, leftX, M + doc->m_resize1[0] - 8, AfxFindImage(IDI_MARK_TOP_LEFT));
+    DrawIcon(dc, leftX, M + doc->m_resize1[0] - 8, AfxFindIcon(IDI_MARK_TOP_LEFT));
     DrawIcon(dc, o, M + doc->m_moveY + static_cast<int>(doc->m_resize1[1] * s) - 8,
-             AfxFindImage(IDI_MARK_TOP_RIGHT));
-    DrawIcon(dc, leftX, M + doc->m_resize2[0] - 8, AfxFindImage(IDI_MARK_BOTTOM_LEFT));
+             AfxFindIcon(IDI_MARK_TOP_RIGHT));
+    DrawIcon(dc, leftX, M + doc->m_resize2[0] - 8, AfxFindIcon(IDI_MARK_BOTTOM_LEFT));
     DrawIcon(dc, o, M + doc->m_moveY + static_cast<int>(doc->m_resize2[1] * s) - 8,
-             AfxFindImage(IDI_MARK_BOTTOM_RIGHT));
+             AfxFindIcon(IDI_MARK_BOTTOM_RIGHT));
 
     // File names. A face name that does not fit the description falls back to the default face.
     LOGFONT font;

@@ -155,7 +155,7 @@ void RegisterTeachPictures()
         return;
     registered = true;
     for (UINT id = 139; id <= 142; id++)
-        AfxRegisterImage(id, TeachIconPicture(id));
+        AfxRegisterIcon(id, TeachIconPicture(id));
     struct HotSpot {
         UINT id;
         int x;

@@ -125,7 +125,7 @@ BOOL CFrameWnd::LoadFrame(UINT nIDResource, DWORD dwDefaultStyle, CWidgetWnd* pP
 
     auto* window = new QMainWindow(pParentWnd ? pParentWnd->GetWidget() : nullptr, Qt::Window);
     AttachWidget(window);
-    const QImage icon = AfxFindImage(nIDResource);
+    const QImage icon = AfxFindIcon(nIDResource);
     if (!icon.isNull())
         window->setWindowIcon(QIcon(QPixmap::fromImage(icon)));
     if (const auto* menu = AfxFindMenu(nIDResource))

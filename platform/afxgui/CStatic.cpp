@@ -19,13 +19,21 @@ BOOL CStatic::Create(const char* lpszText, DWORD dwStyle, const RECT& rect, CWid
     return CreateControl(label, dwStyle, rect, pParentWnd, nID);
 }
 
-void CStatic::SetPicture(const QImage& image)
+void CStatic::SetIcon(const QImage& icon)
 {
     auto* label = qobject_cast<QLabel*>(GetWidget());
-    if (!label || image.isNull())
+    if (!label || icon.isNull() || label->width() <= 0 || label->height() <= 0)
         return;
-    label->setPixmap(QPixmap::fromImage(image));
-    label->resize(image.size());
+    label->setPixmap(QPixmap::fromImage(icon.scaled(label->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+}
+
+void CStatic::SetBitmap(const QImage& bitmap)
+{
+    auto* label = qobject_cast<QLabel*>(GetWidget());
+    if (!label || bitmap.isNull())
+        return;
+    label->setPixmap(QPixmap::fromImage(bitmap));
+    label->resize(bitmap.size());
 }
 
 void CStatic::SetWindowText(const char* text)

@@ -1,5 +1,6 @@
 #pragma once
-// A static control: a text, or a picture (icon or bitmap) shown at its own size.
+// A static control: a text, or a picture. An icon fills the control's rectangle from its
+// template (scaled down or up, keeping its proportions); a bitmap is shown at its own size.
 #include <QImage>
 
 #include "platform/afxgui/CWidgetWnd.h"
@@ -14,7 +15,8 @@ public:
     ~CStatic() override;
 
     BOOL Create(const char* lpszText, DWORD dwStyle, const RECT& rect, CWidgetWnd* pParentWnd, UINT nID = 0xFFFF);
-    void SetPicture(const QImage& image);
+    void SetIcon(const QImage& icon);
+    void SetBitmap(const QImage& bitmap);
     void SetWindowText(const char* text) override;
     CString GetWindowText() const override;
 

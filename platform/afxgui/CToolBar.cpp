@@ -110,7 +110,7 @@ BOOL CToolBar::LoadToolBar(UINT nIDResource)
             button->installEventFilter(flyBy);
         }
     }
-    const QImage strip = AfxFindImage(nIDResource);
+    const QImage strip = AfxFindBitmap(nIDResource);
     if (!strip.isNull())
         SetButtonPictures(strip, resource->cx, resource->cy, CLR_NONE);
     ApplyTips();

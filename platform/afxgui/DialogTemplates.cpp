@@ -76,8 +76,10 @@ std::unique_ptr<CWidgetWnd> createControl(const AfxDialogItem& item, CWidgetWnd*
     case AfxDialogItem::Bitmap: {
         auto label = std::make_unique<CStatic>();
         label->Create(text, style, r, parent, id);
-        if (item.kind != AfxDialogItem::Static)
-            label->SetPicture(AfxFindImage(item.image));
+        if (item.kind == AfxDialogItem::Icon)
+            label->SetIcon(AfxFindIcon(item.image));
+        else if (item.kind == AfxDialogItem::Bitmap)
+            label->SetBitmap(AfxFindBitmap(item.image));
         return label;
     }
     }

@@ -9,6 +9,14 @@ namespace {
 // but for strings, which worker code may look up too: one lock guards every table.
 std::mutex g_mutex;
 
+// Bitmaps and icons are numbered independently, so each has a table of its own.
+struct Bitmap {
+    QImage image;
+};
+struct Icon {
+    QImage image;
+};
+
 template <class T>
 std::map<UINT, T>& table()
 {
@@ -87,13 +95,24 @@ const AfxToolBarResource* AfxFindToolBar(UINT id)
     return find<AfxToolBarResource>(id);
 }
 
-void AfxRegisterImage(UINT id, const QImage& image)
+void AfxRegisterBitmap(UINT id, const QImage& image)
 {
-    store(id, image);
+    store(id, Bitmap{image});
 }
 
-QImage AfxFindImage(UINT id)
+QImage AfxFindBitmap(UINT id)
 {
-    const QImage* image = find<QImage>(id);
-    return image ? *image : QImage();
+    const Bitmap* bitmap = find<Bitmap>(id);
+    return bitmap ? bitmap->image : QImage();
+}
+
+void AfxRegisterIcon(UINT id, const QImage& image)
+{
+    store(id, Icon{image});
+}
+
+QImage AfxFindIcon(UINT id)
+{
+    const Icon* icon = find<Icon>(id);
+    return icon ? icon->image : QImage();
 }

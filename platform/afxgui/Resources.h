@@ -1,6 +1,6 @@
 #pragma once
 // The program's resource tables, registered by the program before it creates its windows and
-// looked up by id: strings, menus, accelerator tables, toolbars and pictures.
+// looked up by id: strings, menus, accelerator tables, toolbars, bitmaps and icons.
 #include <QImage>
 
 #include <vector>
@@ -62,6 +62,9 @@ struct AfxToolBarResource {
 void AfxRegisterToolBar(UINT id, AfxToolBarResource toolbar);
 const AfxToolBarResource* AfxFindToolBar(UINT id);
 
-// Pictures: bitmaps and icons by id. A missing picture is a null image.
-void AfxRegisterImage(UINT id, const QImage& image);
-QImage AfxFindImage(UINT id);
+// Pictures: bitmaps and icons by id, each kind in a table of its own (bitmap 128 and icon 128 are
+// different pictures). A missing picture is a null image.
+void AfxRegisterBitmap(UINT id, const QImage& image);
+QImage AfxFindBitmap(UINT id);
+void AfxRegisterIcon(UINT id, const QImage& image);
+QImage AfxFindIcon(UINT id);

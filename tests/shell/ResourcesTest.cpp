@@ -1,13 +1,17 @@
-// The menus, accelerators and toolbars of the main window as the user meets them.
+// The menus, accelerators, toolbars and pictures of the main window as the user meets them.
 #include "ShellTestSupport.h"
 
 #include <QAction>
+#include <QLabel>
 #include <QMenu>
 #include <QToolBar>
 
+#include "platform/afxgui/DialogTemplates.h"
 #include "platform/afxgui/FrameworkIds.h"
 #include "platform/afxgui/Resources.h"
 #include "resources/Resource.h"
+#include "view/CDlgWait.h"
+#include "view/CPastiqView.h"
 
 namespace {
 
@@ -69,6 +73,47 @@ TEST_F(ShellTest, ArrowKeysMoveImageTwoWhereverTheFocusIsAndEditKeysDoNothing)
         EXPECT_TRUE(Frame()->TranslateAccelerator(key, FVIRTKEY | FCONTROL)) << key;
     EXPECT_TRUE(messages.empty());
     EXPECT_FALSE(Frame()->TranslateAccelerator('Q', FVIRTKEY | FCONTROL));
+}
+
+TEST_F(ShellTest, ProgressWindowShowsTheProgramIconAndTheMakersEmblemInTheirTemplateRectangles)
+{
+    ASSERT_TRUE(Start());
+    // The frame's icon is icon 128, not the standard toolbar's bitmap 128.
+    const QImage appIcon = AfxFindIcon(IDR_MAINFRAME);
+    ASSERT_FALSE(appIcon.isNull());
+    EXPECT_NE(appIcon, AfxFindBitmap(IDR_MAINFRAME));
+    EXPECT_EQ(Frame()->GetWidget()->windowIcon().availableSizes(), QList<QSize>{appIcon.size()});
+
+    auto* view = dynamic_cast<CPastiqView*>(Frame()->GetActiveView());
+    ASSERT_NE(view, nullptr);
+    CDlgWait wait(view);
+    ASSERT_TRUE(wait.Create());
+    const AfxDialogUnits du = AfxGetDialogUnits(*AfxFindDialogTemplate(IDD_WAIT));
+    struct Expected {
+        int x, y;
+        UINT icon;
+    };
+    std::vector<const QLabel*> pictures;
+    for (const QLabel* label : wait.GetWidget()->findChildren<QLabel*>())
+        if (!label->pixmap().isNull())
+            pictures.push_back(label);
+    ASSERT_EQ(pictures.size(), 2u);
+    for (const Expected e : {Expected{7, 7, IDR_MAINFRAME}, Expected{199, 36, IDI_MAKER}}) {
+        SCOPED_TRACE(e.icon);
+        const QRect rect(QPoint(du.X(e.x), du.Y(e.y)), QPoint(du.X(e.x + 20) - 1, du.Y(e.y + 20) - 1));
+        const QLabel* label = nullptr;
+        for (const QLabel* p : pictures)
+            if (p->pos() == rect.topLeft())
+                label = p;
+        ASSERT_NE(label, nullptr);
+        EXPECT_EQ(label->size(), rect.size());
+        const QImage icon = AfxFindIcon(e.icon);
+        ASSERT_FALSE(icon.isNull());
+        EXPECT_EQ(label->pixmap().toImage(),
+                  icon.scaled(rect.size(), Qt::KeepAspectRatio, Qt::SmoothTransformation)
+                      .convertToFormat(label->pixmap().toImage().format()));
+    }
+    wait.DestroyWindow();
 }
 
 } // namespace
