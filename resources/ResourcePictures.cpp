@@ -1,10 +1,13 @@
 #include "resources/ResourcePictures.h"
 
 #include <QFont>
+#include <QFontMetrics>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPolygon>
+#include <QStringList>
 
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -52,6 +55,44 @@ void DrawEmblem(QPainter& p, const QRect& area, const Picture& picture)
     p.drawPolygon(arrow);
 }
 
+// A caption laid out to fit a picture: its lines and the pixel size that makes every line fit.
+struct Caption {
+    QStringList lines;
+    QFont font;
+    int lineHeight = 0;
+    int height() const { return lineHeight * static_cast<int>(lines.size()); }
+};
+
+// Lines are the caption's own ("\n"); a single line too wide for the picture is broken in two
+// (at its blank, or in the middle), and the size shrinks from `pixelSize` until every line fits
+// `width` and all lines fit `height`.
+Caption FitCaption(const QString& text, int width, int height, int pixelSize)
+{
+    auto widest = [](const QStringList& lines, const QFontMetrics& fm) {
+        int w = 0;
+        for (const QString& line : lines)
+            w = std::max(w, fm.horizontalAdvance(line));
+        return w;
+    };
+    Caption caption;
+    caption.lines = text.split('\n');
+    if (caption.lines.size() == 1 && widest(caption.lines, QFontMetrics(CaptionFont(pixelSize))) > width) {
+        const qsizetype blank = text.indexOf(' ');
+        const qsizetype at = blank > 0 ? blank : (text.size() + 1) / 2;
+        caption.lines = {text.left(at), text.mid(at).trimmed()};
+    }
+    for (int size = pixelSize; size >= 6; --size) {
+        caption.font = CaptionFont(size);
+        const QFontMetrics fm(caption.font);
+        caption.lineHeight = fm.height();
+        if (widest(caption.lines, fm) <= width && caption.height() <= height)
+            break;
+    }
+    return caption;
+}
+
+// Each picture: the emblem at the top, as tall as the caption below it leaves room for, and the
+// caption centred in the picture, one pixel clear of its sides.
 QImage DrawStrip(const std::vector<Picture>& pictures, int cx, int cy, QColor background,
                  int emblemHeight, int fontSize)
 {
@@ -59,13 +100,19 @@ QImage DrawStrip(const std::vector<Picture>& pictures, int cx, int cy, QColor ba
     strip.fill(background);
     QPainter p(&strip);
     p.setRenderHint(QPainter::Antialiasing, false);
-    p.setFont(CaptionFont(fontSize));
     for (size_t i = 0; i < pictures.size(); ++i) {
         const QRect cell(static_cast<int>(i) * cx, 0, cx, cy);
-        DrawEmblem(p, QRect(cell.left() + 2, cell.top() + 2, cx - 4, emblemHeight), pictures[i]);
+        const Caption caption = FitCaption(QString::fromUtf8(pictures[i].caption), cx - 2, cy - 4, fontSize);
+        const int emblem = std::min(emblemHeight, cy - caption.height() - 4);
+        if (emblem >= 8)
+            DrawEmblem(p, QRect(cell.left() + 2, cell.top() + 2, cx - 4, emblem), pictures[i]);
         p.setPen(Qt::black);
-        p.drawText(QRect(cell.left(), cell.top() + emblemHeight + 2, cx, cy - emblemHeight - 2),
-                   Qt::AlignHCenter | Qt::AlignTop, QString::fromUtf8(pictures[i].caption));
+        p.setFont(caption.font);
+        int y = cell.top() + cy - 1 - caption.height();
+        for (const QString& line : caption.lines) {
+            p.drawText(QRect(cell.left() + 1, y, cx - 2, caption.lineHeight), Qt::AlignHCenter | Qt::AlignTop, line);
+            y += caption.lineHeight;
+        }
     }
     return strip;
 }
@@ -93,18 +140,16 @@ QImage DrawLargeToolBarStrip()
         {"移動", move, Arrow::Right},
         {"追加", teach}, {"編集", teach}, {"削除", teach},
         {"ﾃｽﾄ合成", fill}, {"詳細合成", fill}, {"ｸﾘｱ", fill},
-        {"設定", misc}, {"Web", misc}, {"Ostrel合成", misc}, {"ﾍﾙﾌﾟ", misc},
+        {"設定", misc}, {"Web", misc}, {"Ostrel合成\nﾊﾞｰｼﾞｮﾝ", misc}, {"ﾍﾙﾌﾟ", misc},
     };
     QImage strip = DrawStrip(pictures, 48, 30, QColor(192, 192, 192), 14, 11);
-    // The first picture shows two photographs, the about picture its second line.
+    // The first picture shows two photographs.
     QPainter p(&strip);
     p.setPen(QPen(Qt::black, 1));
     p.setBrush(QColor(140, 190, 240));
     p.drawRect(QRect(8, 3, 14, 11));
     p.setBrush(QColor(120, 200, 120));
     p.drawRect(QRect(26, 3, 14, 11));
-    p.setFont(CaptionFont(9));
-    p.drawText(QRect(18 * 48, 2, 48, 12), Qt::AlignHCenter | Qt::AlignTop, QString::fromUtf8("ﾊﾞｰｼﾞｮﾝ"));
     return strip.convertToFormat(QImage::Format_RGB888);
 }
 

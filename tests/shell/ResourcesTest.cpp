@@ -75,6 +75,56 @@ TEST_F(ShellTest, ArrowKeysMoveImageTwoWhereverTheFocusIsAndEditKeysDoNothing)
     EXPECT_FALSE(Frame()->TranslateAccelerator('Q', FVIRTKEY | FCONTROL));
 }
 
+// Caption ink: the grey of black text drawn over the grey background, not the coloured emblems.
+bool IsCaptionInk(QRgb c)
+{
+    return qRed(c) == qGreen(c) && qGreen(c) == qBlue(c) && qRed(c) < 192;
+}
+
+TEST_F(ShellTest, EveryToolbarCaptionStaysInsideItsPicture)
+{
+    ASSERT_TRUE(Start());
+    struct Strip {
+        UINT bitmap;
+        int cx, count;
+    };
+    for (const Strip strip : {Strip{IDR_MAINFRAME, 25, 5}, Strip{IDB_LARGE_TOOLBAR, 48, 20}}) {
+        const QImage image = AfxFindBitmap(strip.bitmap).convertToFormat(QImage::Format_RGB32);
+        ASSERT_EQ(image.width(), strip.cx * strip.count);
+        // A caption wider than its picture runs over the picture's first or last column.
+        for (int n = 0; n < strip.count; ++n)
+            for (int x : {n * strip.cx, n * strip.cx + strip.cx - 1})
+                for (int y = 0; y < image.height(); ++y)
+                    ASSERT_EQ(image.pixel(x, y), qRgb(192, 192, 192))
+                        << "bitmap " << strip.bitmap << " picture " << n + 1 << " at " << x << "," << y;
+    }
+}
+
+TEST_F(ShellTest, VersionPictureShowsTheTitleAboveTheWordVersion)
+{
+    ASSERT_TRUE(Start());
+    const QImage image = AfxFindBitmap(IDB_LARGE_TOOLBAR).convertToFormat(QImage::Format_RGB32).copy(18 * 48, 0, 48, 30);
+    // The width of the caption's ink in its top and in its bottom rows.
+    std::vector<std::pair<int, int>> rows;   // left, right of each row holding ink
+    for (int y = 0; y < image.height(); ++y) {
+        int left = image.width(), right = -1;
+        for (int x = 0; x < image.width(); ++x)
+            if (IsCaptionInk(image.pixel(x, y)))
+                left = std::min(left, x), right = std::max(right, x);
+        if (right >= 0)
+            rows.emplace_back(left, right);
+    }
+    ASSERT_GE(rows.size(), 12u) << "two lines of text";
+    auto widthOf = [&](size_t from, size_t to) {
+        int left = image.width(), right = -1;
+        for (size_t i = from; i < to; ++i)
+            left = std::min(left, rows[i].first), right = std::max(right, rows[i].second);
+        return right - left;
+    };
+    // "Ostrel合成" is wider than "ﾊﾞｰｼﾞｮﾝ" at any one size.
+    EXPECT_GT(widthOf(0, 4), widthOf(rows.size() - 4, rows.size()));
+}
+
 TEST_F(ShellTest, ProgressWindowShowsTheProgramIconAndTheMakersEmblemInTheirTemplateRectangles)
 {
     ASSERT_TRUE(Start());
