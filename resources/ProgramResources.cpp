@@ -1,5 +1,7 @@
 #include "resources/ProgramResources.h"
 
+#include <QCoreApplication>
+
 #include "platform/afx/MessageBox.h"
 #include "platform/afxgui/CControlBar.h"
 #include "platform/afxgui/CFrameWnd.h"
@@ -228,10 +230,21 @@ void RegisterDialogs()
     AfxRegisterDialogTemplate(IDD_FILTER_BAR, bar);
 }
 
+// The version block: the program's version, maker and product, kept where Qt keeps them so that
+// its own dialogs and the desktop see them. The profile names its folder and file explicitly, so
+// these names do not move it.
+void RegisterVersionBlock()
+{
+    QCoreApplication::setApplicationVersion(QStringLiteral("1.0.0.1"));
+    QCoreApplication::setOrganizationName(QStringLiteral("Kobelt"));
+    QCoreApplication::setApplicationName(QString::fromUtf8("Ostrel合成"));
+}
+
 } // namespace
 
 void RegisterProgramResources()
 {
+    RegisterVersionBlock();
     RegisterStrings();
     RegisterMenu();
     RegisterAccelerators();

@@ -2,8 +2,10 @@
 #include "ShellTestSupport.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QLabel>
 #include <QMenu>
+#include <QSettings>
 #include <QToolBar>
 
 #include "platform/afxgui/DialogTemplates.h"
@@ -123,6 +125,16 @@ TEST_F(ShellTest, VersionPictureShowsTheTitleAboveTheWordVersion)
     };
     // "Ostrel合成" is wider than "ﾊﾞｰｼﾞｮﾝ" at any one size.
     EXPECT_GT(widthOf(0, 4), widthOf(rows.size() - 4, rows.size()));
+}
+
+TEST_F(ShellTest, VersionBlockIsTheApplicationsOwnAndLeavesTheProfileWhereItWas)
+{
+    ASSERT_TRUE(Start());
+    EXPECT_EQ(QCoreApplication::applicationVersion(), "1.0.0.1");
+    EXPECT_EQ(QCoreApplication::organizationName(), "Kobelt");
+    EXPECT_EQ(QCoreApplication::applicationName(), QString::fromUtf8("Ostrel合成"));
+    // The names agree with the profile's own folder and file.
+    EXPECT_TRUE(QSettings().fileName().endsWith(QString::fromUtf8("/Kobelt/Ostrel合成.conf"))) << QSettings().fileName().toStdString();
 }
 
 TEST_F(ShellTest, ProgressWindowShowsTheProgramIconAndTheMakersEmblemInTheirTemplateRectangles)
