@@ -2,9 +2,12 @@
 // cursor.
 #include <QApplication>
 #include <QCursor>
+#include <QLibraryInfo>
 #include <QMessageBox>
+#include <QTranslator>
 
 #include <cstdlib>
+#include <memory>
 #include <cstring>
 
 #include "platform/afx/MessageBox.h"
@@ -45,10 +48,27 @@ char* helpFilePath()
     return strdup(path.toUtf8().constData());
 }
 
+// The platform's own dialogs and buttons (file dialogs, "Cancel") speak the program's language:
+// Qt's Japanese translations, where they are installed, once per application object.
+void loadPlatformTranslations()
+{
+    const QString name = QStringLiteral("platformTranslations");
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app || app->findChild<QTranslator*>(name, Qt::FindDirectChildrenOnly))
+        return;
+    auto translator = std::make_unique<QTranslator>();
+    if (!translator->load(QStringLiteral("qtbase_ja"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        return;
+    translator->setObjectName(name);
+    translator->setParent(app);   // the application object owns it from here
+    QCoreApplication::installTranslator(translator.release());
+}
+
 } // namespace
 
 void AfxInstallUserInterface()
 {
+    loadPlatformTranslations();
     SetMessageBoxHandler(showMessageBox);
     SetWaitCursorHandler(showWaitCursor);
 }

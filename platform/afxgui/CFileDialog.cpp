@@ -117,6 +117,8 @@ INT_PTR CFileDialog::Shown()
 {
     QFileDialog dialog(m_pParentWnd ? m_pParentWnd->GetWidget() : nullptr);
     dialog.setOption(QFileDialog::DontUseNativeDialog, true);
+    // The descriptions name their patterns already ("全てのﾌｧｲﾙ(*.*)"): the list shows them alone.
+    dialog.setOption(QFileDialog::HideNameFilterDetails, true);
     dialog.setAcceptMode(m_bOpenFileDialog ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
     dialog.setFileMode(m_bOpenFileDialog && (m_ofn.Flags & OFN_FILEMUSTEXIST) ? QFileDialog::ExistingFile
                                                                             : QFileDialog::AnyFile);

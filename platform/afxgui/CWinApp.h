@@ -97,8 +97,9 @@ const char* AfxGetAppName();
 // Nothing to set up here; kept for the start-up sequence.
 void AfxEnableControlContainer();
 
-// The message box (a modal box with the application's name as title, OK and the warning icon)
-// and the wait cursor (the application's override cursor) of the user interface.
+// The message box (a modal box with the application's name as title, OK and the warning icon),
+// the wait cursor (the application's override cursor) and the Japanese texts of the platform's
+// own dialogs, for the user interface.
 void AfxInstallUserInterface();
 
 // The program's entry: the widgets application, the message box and wait cursor of the user

@@ -4,12 +4,18 @@
 #include "AfxGuiTestSupport.h"
 
 #include <QAbstractButton>
+#include <QComboBox>
 #include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QLabel>
+#include <QPushButton>
+#include <QTimer>
 #include <QSlider>
 #include <QTest>
 
 #include <cstring>
 
+#include "platform/afx/WaitCursor.h"
 #include "platform/afxgui/CDataExchange.h"
 #include "platform/afxgui/CDialog.h"
 #include "platform/afxgui/CProgressCtrl.h"
@@ -299,6 +305,49 @@ TEST_F(DialogsTest, ASaveDialogAppendsTheDefaultExtensionOfTheTypeSelectedWhenCo
     CFileDialog::SetAnswerer([](CFileDialog&) { return CFileDialog::Answer{FALSE, 0, CString("/tmp/x")}; });
     EXPECT_EQ(dlg.DoModal(), IDCANCEL);
     EXPECT_EQ(dlg.GetPathName(), "");
+}
+
+// Runs the real file dialog; `look` sees it once it shows, then it is cancelled.
+INT_PTR ShowFileDialog(CFileDialog& dialog, const std::function<void(QFileDialog&)>& look)
+{
+    QTimer::singleShot(0, [&] {
+        auto* shown = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (!shown) {
+            ADD_FAILURE() << "no file dialog shows";
+            return;
+        }
+        look(*shown);
+        shown->reject();
+    });
+    return dialog.DoModal();
+}
+
+TEST_F(DialogsTest, ThePlatformsFileDialogSpeaksJapaneseAndNamesEachTypeOnce)
+{
+    AfxInstallUserInterface();
+    SetWaitCursorHandler({});
+    CFileDialog dlg(TRUE, nullptr, nullptr, OFN_FILEMUSTEXIST | OFN_HIDEREADONLY,
+                    "全てのﾌｧｲﾙ(*.*)|*.*|JPEGﾌｧｲﾙ(*.jpg;*.jpeg)|*.jpg;*.jpeg|全ての読込可能画像|*.jpg;*.bmp||");
+    QStringList types;
+    QString cancel, lookIn, fileName;
+    EXPECT_EQ(ShowFileDialog(dlg, [&](QFileDialog& shown) {
+                  if (auto* combo = shown.findChild<QComboBox*>("fileTypeCombo"))
+                      for (int i = 0; i < combo->count(); ++i)
+                          types << combo->itemText(i);
+                  if (auto* box = shown.findChild<QDialogButtonBox*>())
+                      if (QPushButton* button = box->button(QDialogButtonBox::Cancel))
+                          cancel = button->text();
+                  if (auto* label = shown.findChild<QLabel*>("lookInLabel"))
+                      lookIn = label->text();
+                  if (auto* label = shown.findChild<QLabel*>("fileNameLabel"))
+                      fileName = label->text();
+              }),
+              IDCANCEL);
+    EXPECT_EQ(types.join('|').toStdString(), "全てのﾌｧｲﾙ(*.*)|JPEGﾌｧｲﾙ(*.jpg;*.jpeg)|全ての読込可能画像");
+    EXPECT_EQ(cancel.toStdString(), "キャンセル");
+    EXPECT_FALSE(lookIn.isEmpty());
+    EXPECT_FALSE(lookIn.startsWith("Look in")) << lookIn.toStdString();
+    EXPECT_FALSE(fileName.startsWith("File name")) << fileName.toStdString();
 }
 
 } // namespace
