@@ -1,10 +1,12 @@
 #include "shell/HelpViewer.h"
 
 #include <QHBoxLayout>
+#include <QKeySequence>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPointer>
 #include <QRegularExpression>
+#include <QShortcut>
 #include <QTabWidget>
 #include <QTextBrowser>
 #include <QTextDocument>
@@ -145,6 +147,11 @@ public:
 
         if (!m_topics.empty())
             m_contents->setCurrentRow(0);
+
+        // Esc closes the window wherever its focus lies, as it closes the program's dialogs.
+        auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+        escape->setContext(Qt::WindowShortcut);
+        QObject::connect(escape, &QShortcut::activated, this, &QWidget::close);
     }
 
     void ShowPage(HelpPage page)

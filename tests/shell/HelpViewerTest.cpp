@@ -1,10 +1,12 @@
 // The help window over the CHM file built with the program, and the message of a missing file.
 #include "ShellTestSupport.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPointer>
 #include <QTest>
 #include <QTextBrowser>
 
@@ -55,6 +57,31 @@ TEST_F(ShellTest, HelpWindowShowsTheContentsAndFindsPagesByWord)
     ASSERT_EQ(results->count(), 1);
     EXPECT_EQ(results->item(0)->text(), QString::fromUtf8("位置と大きさを合わせる"));
     window->close();
+}
+
+TEST_F(ShellTest, EscClosesTheHelpWindowWhereverItsFocusLies)
+{
+    const std::string path = BuiltHelpFile();
+    if (!std::filesystem::exists(path))
+        GTEST_SKIP() << "no help file was built: " << path;
+    for (HelpPage page : {HelpPage::Contents, HelpPage::Search}) {
+        ASSERT_TRUE(ShowHelpFile(path.c_str(), page));
+        QPointer<QWidget> window = HelpWindow();
+        ASSERT_NE(window, nullptr);
+        window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+        // The contents list has the focus first, the search field on the search page.
+        if (page == HelpPage::Contents)
+            window->findChild<QListWidget*>()->setFocus();
+        QWidget* focused = QApplication::focusWidget();
+        ASSERT_NE(focused, nullptr);
+        ASSERT_EQ(focused->window(), window.data());
+        QTest::keyClick(focused, Qt::Key_Escape);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(window.isNull()) << static_cast<int>(page);
+        if (window)
+            window->close();
+    }
 }
 
 } // namespace
