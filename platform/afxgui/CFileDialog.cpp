@@ -1,10 +1,12 @@
 #include "platform/afxgui/CFileDialog.h"
 
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QStringList>
 
 #include "platform/afx/MessageBox.h"
+#include "platform/afx/Profile.h"
 
 namespace {
 
@@ -28,6 +30,10 @@ QStringList filterParts(const std::string& filter)
     }
     return parts;
 }
+
+// Where the program last chose a file through a file dialog: open and save dialogs alike.
+constexpr char kSection[] = "File Dialog";
+constexpr char kLastFolder[] = "LastFolder";
 
 } // namespace
 
@@ -91,10 +97,24 @@ CString CFileDialog::WithDefaultExtension(const CString& name) const
     return name + "." + m_strDefExt;
 }
 
+CString CFileDialog::GetStartFolder() const
+{
+    if (m_strInitialName.find('/') != CString::npos)
+        return QFileInfo(QString::fromUtf8(m_strInitialName.c_str())).absolutePath().toStdString();
+    const CString last = GetProfileString(kSection, kLastFolder, "");
+    if (!last.empty() && QFileInfo(QString::fromUtf8(last.c_str())).isDir())
+        return last;
+    return QDir::currentPath().toStdString();
+}
+
 INT_PTR CFileDialog::DoModal()
 {
     m_strPathName.clear();
-    return answerer() ? Answered(answerer()(*this)) : Shown();
+    const INT_PTR result = answerer() ? Answered(answerer()(*this)) : Shown();
+    if (result == IDOK)
+        WriteProfileString(kSection, kLastFolder,
+                           QFileInfo(QString::fromUtf8(m_strPathName.c_str())).absolutePath().toUtf8().constData());
+    return result;
 }
 
 INT_PTR CFileDialog::Answered(const Answer& answer)
@@ -138,6 +158,7 @@ INT_PTR CFileDialog::Shown()
         if (index >= 0 && index < nameFilters.size())
             dialog.selectNameFilter(nameFilters[index]);
     }
+    dialog.setDirectory(QString::fromUtf8(GetStartFolder().c_str()));
     if (!m_strInitialName.empty())
         dialog.selectFile(QString::fromUtf8(m_strInitialName.c_str()));
     OnInitDone();

@@ -5,6 +5,10 @@
 // which a save dialog appends to a name typed without one. OnInitDone runs when the dialog is
 // about to show, OnTypeChange whenever the selected type changes.
 //
+// A dialog opens in the folder of its initial name when that names one, else in the folder where
+// this program last chose a file through any of its file dialogs (kept in the profile, so a later
+// run opens there too), else in the working folder.
+//
 // The dialog is Qt's own (not the desktop's), so that the type change is seen while it shows. A
 // test installs an answerer that plays the user instead of showing the dialog.
 #include <functional>
@@ -38,6 +42,8 @@ public:
     // IDOK with a chosen path, or IDCANCEL.
     virtual INT_PTR DoModal();
     CString GetPathName() const { return m_strPathName; }
+    // The folder the dialog opens in.
+    CString GetStartFolder() const;
     CString GetFileName() const;
     CString GetFileExt() const;
     // The extension a save dialog appends (without the dot); empty for none.

@@ -417,4 +417,37 @@ TEST_F(DocumentCommandsTest, SaveDialogsExtensionFollowsTheSelectedType)
     EXPECT_EQ(first, "[AVERAGE_L]");
 }
 
+TEST_F(DocumentCommandsTest, OpenExportAndWorkStateDialogsOpenWhereTheLastFileWasChosen)
+{
+    ASSERT_TRUE(Start());
+    std::filesystem::create_directories(PathOf("photos"));
+    std::filesystem::create_directories(PathOf("exports"));
+    const std::string left = WriteImage("photos/left.png", 40, 30, 60);
+    const std::string right = WriteImage("photos/right.png", 40, 30, 160);
+    std::vector<std::string> shownIn;
+    auto answer = [&](BOOL confirm, DWORD type, std::string path) {
+        CFileDialog::SetAnswerer([&shownIn, confirm, type, path](CFileDialog& dialog) {
+            shownIn.push_back(dialog.GetStartFolder());
+            return CFileDialog::Answer{confirm, type, CString(path)};
+        });
+    };
+    // Both images chosen through the open-images dialog's buttons.
+    CDialog::SetModalRunner([&](CDialog& dialog) {
+        answer(TRUE, 0, left);
+        dialog.OnCmdMsg(IDC_SELECT_FILE1, BN_CLICKED, nullptr);
+        answer(TRUE, 0, right);
+        dialog.OnCmdMsg(IDC_SELECT_FILE2, BN_CLICKED, nullptr);
+        dialog.OnOK();
+    });
+    Command(ID_OPEN_IMAGES);
+    CDialog::SetModalRunner({});
+    ASSERT_NE(Doc()->m_composite, nullptr);
+    answer(TRUE, 3, PathOf("exports/joined"));
+    Command(ID_SAVE_COMPOSITE);
+    answer(FALSE, 0, "");
+    Command(ID_FILE_OPEN);
+    EXPECT_EQ(shownIn, (std::vector<std::string>{std::filesystem::current_path().string(), PathOf("photos"),
+                                                 PathOf("photos"), PathOf("exports")}));
+}
+
 } // namespace

@@ -5,6 +5,7 @@
 
 #include <QAbstractButton>
 #include <QComboBox>
+#include <QDir>
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QLabel>
@@ -14,6 +15,7 @@
 #include <QTest>
 
 #include <cstring>
+#include <fstream>
 
 #include "platform/afx/WaitCursor.h"
 #include "platform/afxgui/CDataExchange.h"
@@ -307,8 +309,9 @@ TEST_F(DialogsTest, ASaveDialogAppendsTheDefaultExtensionOfTheTypeSelectedWhenCo
     EXPECT_EQ(dlg.GetPathName(), "");
 }
 
-// Runs the real file dialog; `look` sees it once it shows, then it is cancelled.
-INT_PTR ShowFileDialog(CFileDialog& dialog, const std::function<void(QFileDialog&)>& look)
+// Runs the real file dialog; `answer` sees it once it shows and plays the user: it returns true
+// to confirm the dialog, false to cancel it.
+INT_PTR ShowFileDialog(CFileDialog& dialog, const std::function<bool(QFileDialog&)>& answer)
 {
     QTimer::singleShot(0, [&] {
         auto* shown = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
@@ -316,8 +319,10 @@ INT_PTR ShowFileDialog(CFileDialog& dialog, const std::function<void(QFileDialog
             ADD_FAILURE() << "no file dialog shows";
             return;
         }
-        look(*shown);
-        shown->reject();
+        if (answer(*shown))
+            static_cast<QDialog*>(shown)->accept();   // its Open or Save button
+        else
+            shown->reject();
     });
     return dialog.DoModal();
 }
@@ -341,6 +346,7 @@ TEST_F(DialogsTest, ThePlatformsFileDialogSpeaksJapaneseAndNamesEachTypeOnce)
                       lookIn = label->text();
                   if (auto* label = shown.findChild<QLabel*>("fileNameLabel"))
                       fileName = label->text();
+                  return false;
               }),
               IDCANCEL);
     EXPECT_EQ(types.join('|').toStdString(), "全てのﾌｧｲﾙ(*.*)|JPEGﾌｧｲﾙ(*.jpg;*.jpeg)|全ての読込可能画像");
@@ -348,6 +354,46 @@ TEST_F(DialogsTest, ThePlatformsFileDialogSpeaksJapaneseAndNamesEachTypeOnce)
     EXPECT_FALSE(lookIn.isEmpty());
     EXPECT_FALSE(lookIn.startsWith("Look in")) << lookIn.toStdString();
     EXPECT_FALSE(fileName.startsWith("File name")) << fileName.toStdString();
+}
+
+TEST_F(DialogsTest, FileDialogsOpenWhereTheProgramLastChoseAFile)
+{
+    const QString pictures = QString::fromStdString(PathOf("pictures"));
+    const QString out = QString::fromStdString(PathOf("out"));
+    QDir().mkpath(pictures);
+    QDir().mkpath(out);
+    std::ofstream(PathOf("pictures/left.jpg")) << "x";
+    const char* filter = "全てのﾌｧｲﾙ(*.*)|*.*||";
+    QString shownIn;
+    // Answers a dialog: notes where it shows, then names `path` and confirms, or cancels.
+    auto chooser = [&](const QString& path) {
+        return [&shownIn, path](QFileDialog& shown) {
+            shownIn = shown.directory().absolutePath();
+            if (path.isEmpty())
+                return false;
+            shown.selectFile(path);
+            return true;
+        };
+    };
+
+    // Nothing chosen yet: the working folder.
+    CFileDialog open(TRUE, nullptr, nullptr, OFN_FILEMUSTEXIST | OFN_HIDEREADONLY, filter);
+    ASSERT_EQ(ShowFileDialog(open, chooser(pictures + "/left.jpg")), IDOK);
+    EXPECT_EQ(shownIn.toStdString(), QDir::currentPath().toStdString());
+    // A save dialog opens where a file was opened, an open dialog where one was saved.
+    CFileDialog save(FALSE, "png", nullptr, OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY, "PNGﾌｧｲﾙ (*.png)|*.png||");
+    ASSERT_EQ(ShowFileDialog(save, chooser(out + "/joined.png")), IDOK);
+    EXPECT_EQ(shownIn.toStdString(), pictures.toStdString());
+    CFileDialog again(TRUE, nullptr, nullptr, OFN_FILEMUSTEXIST | OFN_HIDEREADONLY, filter);
+    EXPECT_EQ(ShowFileDialog(again, chooser({})), IDCANCEL);
+    EXPECT_EQ(shownIn.toStdString(), out.toStdString());
+    // A cancelled dialog moves nothing; a name with its folder opens in that folder.
+    CFileDialog saveAs(FALSE, "psq", PathOf("pictures/work.psq").c_str(), OFN_OVERWRITEPROMPT, filter);
+    EXPECT_EQ(ShowFileDialog(saveAs, chooser({})), IDCANCEL);
+    EXPECT_EQ(shownIn.toStdString(), pictures.toStdString());
+    CFileDialog last(TRUE, nullptr, nullptr, OFN_FILEMUSTEXIST | OFN_HIDEREADONLY, filter);
+    EXPECT_EQ(ShowFileDialog(last, chooser({})), IDCANCEL);
+    EXPECT_EQ(shownIn.toStdString(), out.toStdString());
 }
 
 } // namespace
