@@ -7,8 +7,8 @@
 #include <QTranslator>
 
 #include <cstdlib>
-#include <memory>
 #include <cstring>
+#include <memory>
 
 #include "platform/afx/MessageBox.h"
 #include "platform/afx/WaitCursor.h"
