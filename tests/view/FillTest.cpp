@@ -31,6 +31,51 @@ cv::Mat Bytes(IplImage* image)
                    static_cast<std::size_t>(image->widthStep)).clone();
 }
 
+// One plane through the library calls a filter kind is made of, with its parameters; n is the
+// step. `plane` is left as it was.
+cv::Mat LibraryFiltered(CImageFunc& func, const cv::Mat& plane, int kind, int n)
+{
+    IplImage* in = nullptr;
+    IplImage* out = nullptr;
+    func.CreateGrayImage(&in, plane.cols, plane.rows);
+    func.CreateGrayImage(&out, plane.cols, plane.rows);
+    for (int y = 0; y < plane.rows; y++)
+        std::memcpy(in->imageData + y * in->widthStep, plane.ptr(y), plane.cols);
+    iplCopy(in, out);
+    IplNoiseParam noise;
+    switch (kind) {
+    case FILTER_SHARPEN:
+        iplFixedFilter(in, out, IPL_SHARPEN);
+        break;
+    case FILTER_NOISE:
+        iplNoiseGaussianInit(&noise, 0, -n, n);
+        iplNoiseImage(out, &noise);
+        break;
+    case FILTER_MEDIAN:
+    case FILTER_BLUR:
+        for (int i = 0; i < n; i++) {
+            if (kind == FILTER_MEDIAN)
+                iplMedianFilter(in, out, 3, 3, 1, 1);
+            else
+                iplBlur(in, out, 3, 3, 1, 1);
+            iplCopy(out, in);
+        }
+        break;
+    case FILTER_DILATE:
+        iplDilate(in, out, n);
+        break;
+    case FILTER_ERODE:
+        iplErode(in, out, n);
+        break;
+    default:
+        break;
+    }
+    cv::Mat result = Bytes(out);
+    func.ReleaseImage(&in);
+    func.ReleaseImage(&out);
+    return result;
+}
+
 }  // namespace
 
 class FillTest : public ViewTest {
@@ -244,16 +289,7 @@ TEST_F(FillTest, PostFiltersWorkOnTheKeptStripAndRevertGivesItBack)
     cv::Mat dilated = Strip();
     cv::split(dilated, after);
     // The blue plane was never filtered before: two iterations of the library's dilation on it.
-    IplImage* in = nullptr;
-    IplImage* out = nullptr;
-    doc->m_imageFunc.CreateGrayImage(&in, before[0].cols, before[0].rows);
-    doc->m_imageFunc.CreateGrayImage(&out, before[0].cols, before[0].rows);
-    for (int y = 0; y < before[0].rows; y++)
-        std::memcpy(in->imageData + y * in->widthStep, before[0].ptr(y), before[0].cols);
-    iplDilate(in, out, 2);
-    EXPECT_TRUE(SameBytes(after[0], Bytes(out)));
-    doc->m_imageFunc.ReleaseImage(&in);
-    doc->m_imageFunc.ReleaseImage(&out);
+    EXPECT_TRUE(SameBytes(after[0], LibraryFiltered(doc->m_imageFunc, before[0], FILTER_DILATE, 2)));
 
     Send(VC_FILTER_REVERT);
     EXPECT_TRUE(SameBytes(Strip(), filled));
@@ -285,4 +321,50 @@ TEST_F(FillTest, ChangingTheGapDropsTheStripAndDisablesTheBar)
     Send(VC_REBUILD);
     EXPECT_EQ(view->m_band, nullptr);
     EXPECT_EQ(barStates, std::vector<BOOL>{FALSE});
+}
+
+TEST_F(FillTest, EveryFilterCodeRunsItsLibraryCallOnItsPlanesOnly)
+{
+    OpenBoth(7, 0, 2, 1);
+    // A kept strip whose planes differ and are rough everywhere, so that no filter leaves a plane
+    // as it was and a filter on the wrong plane shows.
+    const int x0 = W1 - 2;
+    const int band = 10;
+    cv::Mat strip(H1, band, CV_8UC4);
+    cv::RNG(5).fill(strip, cv::RNG::UNIFORM, 0, 256);
+    for (int y = 0; y < H1; y++)
+        std::memcpy(doc->m_composite->imageData + (doc->m_margin + y) * doc->m_composite->widthStep + x0 * 4,
+                    strip.ptr(y), band * 4);
+    view->PrepareFilterBand();   // as a finished fill does
+    const cv::Mat kept = Strip();
+    const cv::Mat around = Composite();
+    std::vector<cv::Mat> bgr;
+    cv::split(kept, bgr);
+    doc->m_sysStep = 3;
+
+    // The codes of the post-filter bar: per kind, red, green, blue, then all three planes.
+    const int codes[6][4] = {{50, 51, 52, 80}, {53, 54, 55, 81}, {56, 57, 58, 82},
+                             {59, 60, 61, 83}, {62, 63, 64, 84}, {65, 66, 67, 85}};
+    for (int kind = 0; kind < 6; kind++) {
+        for (int plane = 0; plane < 4; plane++) {
+            const int code = codes[kind][plane];
+            Send(code);
+            std::vector<cv::Mat> got;
+            cv::split(Strip(), got);
+            // Planes R, G, B are bytes 2, 1 and 0 of a pixel.
+            for (int p = 0; p < 3; p++) {
+                const cv::Mat& before = bgr[2 - p];
+                const bool filtered = plane == 3 || plane == p;
+                const cv::Mat want = filtered ? LibraryFiltered(doc->m_imageFunc, before, kind, 3) : before;
+                ASSERT_FALSE(SameBytes(want, before) && filtered) << "the strip must show every filter";
+                EXPECT_TRUE(SameBytes(got[2 - p], want)) << "code " << code << ", plane " << p;
+            }
+            cv::Mat outside = Composite();
+            kept.copyTo(outside(cv::Rect(x0, doc->m_margin, band, H1)));
+            EXPECT_TRUE(SameBytes(outside, around)) << "code " << code << " wrote beside the strip";
+
+            Send(VC_FILTER_REVERT);
+            EXPECT_TRUE(SameBytes(Composite(), around)) << "revert after code " << code;
+        }
+    }
 }
