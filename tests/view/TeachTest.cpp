@@ -3,6 +3,8 @@
 
 #include <QTest>
 
+#include <cstring>
+
 #include "platform/afxgui/Cursors.h"
 #include "platform/ipl/Ipl.h"
 #include "view/CTeachEdge.h"
@@ -172,6 +174,112 @@ TEST_F(TeachTest, PreviewDrawsMatchLinesOnTheDisplayOnly)
     EXPECT_NE(Shown(m + 2, M + 5), White());
     Send(VC_REBUILD);
     EXPECT_EQ(Shown(m + 2, M + 5), White());
+}
+
+// A pair built so that the matching rows are known: both images are level rows of one colour per
+// row, and some rows of image 2 (blue) and of image 1's last kept column (red) are marked so that
+// they match nothing well. A marked row then ends its line on the nearest unmarked row within the
+// window of 2 x band rows, the upper one of two at equal distance.
+TEST_F(ViewTest, PreviewLinesEndOnTheBestMatchingRowAndUntouchedPixelsTakeThePreviousColour)
+{
+    constexpr int w1 = 40, h = 34;
+    const auto marked = [](int y) { return y == 4 || (y >= 12 && y <= 28); };
+    const auto level = [](int y) { return cv::Vec3b(90, static_cast<uchar>(20 + 5 * y), 40); };
+    ASSERT_EQ(doc->LoadLeftImage(WritePicture("one.png", w1, h, [&](int x, int y) {
+                  cv::Vec3b c = level(y);
+                  if (x == w1 - 2 && marked(y))
+                      c[2] = 140;
+                  return c;
+              }).c_str()), 1);
+    ASSERT_EQ(doc->LoadRightImage(WritePicture("two.png", 30, h, [&](int, int y) {
+                  cv::Vec3b c = level(y);
+                  if (marked(y))
+                      c[0] = 190;
+                  return c;
+              }).c_str(), 0), 1);
+    doc->m_showTeaching = 0;
+    Place(2, 0, 1, 1);   // band 4, window 8
+    const int M = doc->m_margin;
+    const int m = w1 - 2;
+    const int o = w1 + 3;
+
+    // The row each line ends on, in image rows; the same for both directions. Row 0's filtered
+    // colour takes in the white row above and matches row 1; row 4 ties between rows 3 and 5; rows
+    // 12 to 19 and 21 to 28 reach the unmarked rows 11 and 29; row 20 has none within 8 rows.
+    auto endRow = [](int y) {
+        if (y == 0)
+            return 1;
+        if (y == 4)
+            return 3;
+        if (y >= 12 && y <= 19)
+            return 11;
+        if (y >= 21 && y <= 28)
+            return 29;
+        return y;
+    };
+
+    IplImage* source = iplCloneImage(doc->m_composite);
+    view->BuildFillSource(source);
+    auto colourAt = [&](int x, int y) {
+        const auto* p = reinterpret_cast<const uchar*>(source->imageData) + y * source->widthStep + x * 4;
+        return RGB(p[2], p[1], p[0]);
+    };
+    const cv::Mat composite = Composite();
+    QImage expected(composite.cols, composite.rows, QImage::Format_RGB32);
+    auto drawLines = [&](int from, int to) {
+        CDC dc(&expected);
+        for (int y = 0; y < h; y++)
+            doc->m_imageFunc.DrawSolidLine(&dc, POINT{from, M + y}, POINT{to, M + endRow(y)},
+                                           colourAt(from, M + y), 1);
+    };
+    auto reset = [&] {
+        for (int y = 0; y < composite.rows; y++)
+            std::memcpy(expected.scanLine(y), composite.ptr(y), composite.cols * 4);
+        Send(VC_REBUILD);
+    };
+    auto expectShown = [&](const char* what) {
+        int wrong = 0;
+        for (int y = 0; y < composite.rows; y++)
+            for (int x = m; x <= o; x++) {
+                const QRgb c = expected.pixel(x, y);
+                const cv::Vec3b want(static_cast<uchar>(qBlue(c)), static_cast<uchar>(qGreen(c)),
+                                     static_cast<uchar>(qRed(c)));
+                if (Shown(x, y) != want && wrong++ < 5)
+                    ADD_FAILURE() << what << ": pixel (" << x << ", " << y - M << ") of image 1's rows";
+            }
+        EXPECT_EQ(wrong, 0) << what;
+    };
+
+    reset();
+    view->DrawMatchLines(m, o);
+    drawLines(m, o);
+    expectShown("from image 1's edge");
+
+    reset();
+    view->DrawMatchLines(o, m);
+    drawLines(o, m);
+    expectShown("from image 2's edge");
+
+    // The whole preview: both passes, then every pixel still white takes the last colour met
+    // before it, scanning image 1's rows from column m and carrying on from row to row.
+    reset();
+    Send(VC_TEST_FILL);
+    drawLines(m, o);
+    drawLines(o, m);
+    QRgb prev = expected.pixel(m, 0);
+    int untouched = 0;
+    for (int y = M; y < M + h; y++)
+        for (int x = m; x < o; x++) {
+            if ((expected.pixel(x, y) & 0xFFFFFF) == 0xFFFFFF) {
+                expected.setPixel(x, y, prev);
+                untouched++;
+            } else {
+                prev = expected.pixel(x, y);
+            }
+        }
+    ASSERT_GT(untouched, 0) << "the lines must leave pixels of the gap untouched";
+    expectShown("the preview");
+    iplDeallocate(source, IPL_IMAGE_ALL);
 }
 
 TEST_F(TeachTest, PreviewWithoutAGapOnlySaysSo)
