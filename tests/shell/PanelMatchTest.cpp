@@ -212,3 +212,58 @@ TEST_F(PanelMatchTest, ImageWithoutWorkingPictureIsLeftAlone)
     Click(*left, IDC_MATCH_RGB);
     EXPECT_EQ(Fitted(), (Fit{{7, 7}, {7, 7}, {7, 7}}));
 }
+
+TEST_F(PanelMatchTest, RedFitFromAWholeRangeInsideTheLevelsToStripsBesideOtherLevels)
+{
+    // Red levels only; green and blue are 128 throughout. Image 1's strip, columns
+    // x1 = 60 - TRIM1 - 21 to x1 + 19, alternates two levels; the columns just left and right of
+    // it hold other levels, and those give image 1's whole range. Image 2's strip, columns TRIM2
+    // to TRIM2 + 19, alternates two levels between other levels too.
+    struct Case {
+        const char* what;
+        int trim1, trim2;
+        int strip1[2], left1, right1;
+        int strip2[2], left2, right2;
+        int contrast, bright;
+    };
+    const Case cases[] = {
+        // The whole range 10..240 gives contrast 12 and brightness 2; the strip's 60..200 then
+        // measures 55..209.
+        {"equal widths", 3, 2, {60, 200}, 10, 240, {50, 204}, 5, 250, 12, 2},
+        // Wider than image 2's 80..181: the contrast narrows step by step until -35 gives
+        // 80..181, as wide; equal low ends, so the brightness takes its one step down.
+        {"narrowing", 3, 2, {60, 200}, 10, 240, {80, 181}, 5, 250, -35, 1},
+        // The whole range 28..250 gives contrast 16 and brightness -11, under which the strip's
+        // one level 28 measures 1..1. Contrast 17 makes it 0..0; eleven more steps change nothing
+        // and end the phase at 28. The counter, at 11, goes on: the first brightness step up
+        // leaves 0..0 too, and that ends the fit at -10.
+        {"unchanged steps", 1, 0, {28, 28}, 250, 140, {100, 110}, 128, 250, 28, -10},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const int x1 = 60 - c.trim1 - 21;
+        auto red = [](int level) { return cv::Vec3b(128, 128, static_cast<uchar>(level)); };
+        Open(WriteImage("1.png", 60, 40,
+                        [&](int x, int) {
+                            if (x == x1 - 1)
+                                return red(c.left1);
+                            if (x == x1 + 20)
+                                return red(c.right1);
+                            return red(x >= x1 && x < x1 + 20 ? c.strip1[x % 2] : 128);
+                        }),
+             WriteImage("2.png", 60, 40, [&](int x, int) {
+                 if (x == c.trim2 - 1)
+                     return red(c.left2);
+                 if (x == c.trim2 + 20)
+                     return red(c.right2);
+                 return red(x >= c.trim2 && x < c.trim2 + 20 ? c.strip2[x % 2] : 128);
+             }));
+        doc->m_trim1 = c.trim1;
+        doc->m_trim2 = c.trim2;
+        doc->m_sysGosa = 0;
+        doc->m_quietRowCount = 0;
+        SetAll(doc->m_source1, 7);
+        Click(*left, IDC_MATCH_RED);
+        EXPECT_EQ(Fitted(), (Fit{{c.contrast, c.bright}, {7, 7}, {7, 7}}));
+    }
+}
