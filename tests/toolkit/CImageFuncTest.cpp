@@ -150,6 +150,26 @@ TEST(CImageFunc, CreatesImagesInTheProgramsConventions)
     func.ReleaseImage(nullptr);
 }
 
+namespace {
+
+// The contrast table's formula, in double precision and in its order, truncated toward zero,
+// low 8 bits.
+std::function<int(int)> ContrastFormula(int c)
+{
+    return [c](int v) {
+        if (c >= 1) {
+            const double s = 127.0 / (127.0 - c);
+            const double t = 127.0 - 127.0 * s;
+            return v <= c ? 0 : v >= 255 - c ? 255 : static_cast<int>(static_cast<long long>(v * s + t) & 0xFF);
+        }
+        const double s = (c + 127.0) / 127.0;
+        const double t = -c;
+        return static_cast<int>(static_cast<long long>(v * s + t) & 0xFF);
+    };
+}
+
+}  // namespace
+
 TEST(CImageFunc, BrightnessAndContrastTables)
 {
     struct Case {
@@ -173,6 +193,12 @@ TEST(CImageFunc, BrightnessAndContrastTables)
         {"contrast 200", contrast, 200, [](int v) { return v <= 200 ? 0 : 255; }},
         {"contrast 0", contrast, 0, [](int v) { return v; }},
         {"contrast -127", contrast, -127, [](int) { return 127; }},
+        // Fractional slopes; with 10 the order of the arithmetic decides a level (below).
+        {"contrast 10", contrast, 10, ContrastFormula(10)},
+        {"contrast 50", contrast, 50, ContrastFormula(50)},
+        {"contrast -50", contrast, -50, ContrastFormula(-50)},
+        {"contrast 100", contrast, 100, ContrastFormula(100)},
+        {"contrast -100", contrast, -100, ContrastFormula(-100)},
     };
     CImageFunc func;
     ImageGuard src{func};
@@ -180,6 +206,13 @@ TEST(CImageFunc, BrightnessAndContrastTables)
     func.CreateGrayImage(&src.image, 256, 1);
     func.CreateGrayImage(&dst.image, 256, 1);
     FillLevels(src.image);
+    // A few levels worked by hand: 100 under 50 is 100 x 127/77 - 82.47 = 82.47; under -50,
+    // 100 x 77/127 + 50 = 110.63; 255 under -100 is 255 x 27/127 + 100 = 154.21. 244 under 10
+    // is 254 in whole numbers, but 244 x s + t falls just below it in double precision.
+    EXPECT_EQ(ContrastFormula(50)(100), 82);
+    EXPECT_EQ(ContrastFormula(10)(244), 253);
+    EXPECT_EQ(ContrastFormula(-50)(100), 110);
+    EXPECT_EQ(ContrastFormula(-100)(255), 154);
     for (const Case& c : cases) {
         (func.*c.apply)(src.image, dst.image, c.amount);
         for (int v = 0; v < 256; ++v) {
