@@ -48,6 +48,34 @@ TEST_F(DocTest, OpeningWithoutFittingSetsTheDefaultMarksAndKeepsTheScale)
     EXPECT_EQ(d.m_source1.m_loaded->nChannels, 3);
 }
 
+TEST_F(DocTest, DefaultMarksNeedTheFirstThreeMarksUnsetWhateverTheFourthHolds)
+{
+    struct Case {
+        int r1[2];
+        int r2[2];
+        int want1[2];
+        int want2[2];
+    };
+    const Case cases[] = {
+        {{-1, -1}, {-1, 7}, {0, 0}, {60, 40}},
+        {{-1, -1}, {-1, 0}, {0, 0}, {60, 40}},
+        {{-1, 5}, {-1, -1}, {-1, 5}, {-1, -1}},
+        {{-1, -1}, {9, -1}, {-1, -1}, {9, -1}},
+        {{3, -1}, {-1, -1}, {3, -1}, {-1, -1}},
+    };
+    CPastiqDoc& d = NewDoc();
+    ASSERT_EQ(d.LoadLeftImage(WriteFlat("a.png", 80, 60)), 1);
+    const std::string image2 = WriteFlat("b.png", 30, 40);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.r1[0] << ", " << c.r1[1] << ", " << c.r2[0] << ", " << c.r2[1]);
+        std::copy(c.r1, c.r1 + 2, d.m_resize1);
+        std::copy(c.r2, c.r2 + 2, d.m_resize2);
+        ASSERT_EQ(d.LoadRightImage(image2, 0), 1);
+        EXPECT_EQ(std::vector<int>(d.m_resize1, d.m_resize1 + 2), std::vector<int>(c.want1, c.want1 + 2));
+        EXPECT_EQ(std::vector<int>(d.m_resize2, d.m_resize2 + 2), std::vector<int>(c.want2, c.want2 + 2));
+    }
+}
+
 TEST_F(DocTest, AtScaleOneTheWorkingImageIsTheDecodedPictureInRgbaLayout)
 {
     CPastiqDoc& d = NewDoc();
