@@ -3,7 +3,14 @@
 
 #include <QCoreApplication>
 
+#include <sys/resource.h>
+
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <string>
 
 #include "platform/afxgui/CProgressCtrl.h"
 #include "platform/ipl/Ipl.h"
@@ -242,6 +249,84 @@ TEST_F(FillTest, CpuValueChoosesTheWorkersPriority)
     EXPECT_EQ(CPastiqView::WorkerPriority(2), THREAD_PRIORITY_LOWEST);
     EXPECT_EQ(CPastiqView::WorkerPriority(3), THREAD_PRIORITY_NORMAL);
     EXPECT_EQ(CPastiqView::WorkerPriority(-1), THREAD_PRIORITY_NORMAL);
+}
+
+TEST_F(FillTest, EachFillReadsTheCpuValueAndRunsItsWorkerAtThatPriority)
+{
+    OpenBoth(12);
+    auto threads = [] {
+        std::set<pid_t> ids;
+        for (const auto& entry : std::filesystem::directory_iterator("/proc/self/task"))
+            ids.insert(static_cast<pid_t>(std::stoi(entry.path().filename().string())));
+        return ids;
+    };
+    auto sleeping = [](pid_t id) {
+        std::ifstream stat("/proc/self/task/" + std::to_string(id) + "/stat");
+        const std::string line((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+        const auto end = line.rfind(')');
+        return end != std::string::npos && end + 2 < line.size() && line[end + 2] == 'S';
+    };
+    const int ours = getpriority(PRIO_PROCESS, 0);
+
+    // The one thread the fill started, once it waits for its first message to be handled (it
+    // has set its priority by then); this thread does not handle it until the fill is cancelled.
+    auto worker = [&](const std::set<pid_t>& before) -> pid_t {
+        QElapsedTimer timer;
+        timer.start();
+        while (timer.elapsed() < 10000) {
+            std::vector<pid_t> started;
+            for (pid_t id : threads())
+                if (before.count(id) == 0)
+                    started.push_back(id);
+            if (started.size() == 1 && sleeping(started[0]))
+                return started[0];
+        }
+        return 0;
+    };
+    struct Case {
+        int cpu;        // -1: no value in the profile
+        int relation;   // of the worker's nice value to ours: 1 higher (lower priority), 0 equal,
+                        // -1 not higher (raising it may be refused)
+    };
+    for (const Case c : {Case{-1, 0}, Case{2, 1}, Case{1, 0}, Case{0, -1}, Case{3, 0}, Case{2, 1}}) {
+        SCOPED_TRACE(c.cpu);
+        if (c.cpu >= 0)
+            WriteProfileInt("Settings", "cpu", c.cpu);
+        const std::set<pid_t> before = threads();
+        Send(VC_DETAILED_FILL);
+        ASSERT_NE(view->m_dlgWait, nullptr);
+        const pid_t id = worker(before);
+        ASSERT_NE(id, 0) << "no worker found";
+        const int nice = getpriority(PRIO_PROCESS, static_cast<id_t>(id));
+        if (c.relation > 0)
+            EXPECT_GT(nice, ours);
+        else if (c.relation == 0)
+            EXPECT_EQ(nice, ours);
+        else
+            EXPECT_LE(nice, ours);
+        view->m_dlgWait->OnCancel();
+        ASSERT_TRUE(WaitForFill());
+    }
+}
+
+TEST_F(FillTest, CancelledFillLeavesTheDisplayAsItWas)
+{
+    OpenBoth(12, 0, 2, 1);
+    const QImage shown = view->m_memBitmap.copy();
+    const cv::Mat before = Composite();
+    Send(VC_DETAILED_FILL);
+    ASSERT_NE(view->m_dlgWait, nullptr);
+    // The worker waits for each new percentage to be shown: once 30 is, it has filled about a
+    // third of the gap, and it stops before its next pixel.
+    QElapsedTimer timer;
+    timer.start();
+    while (view->m_dlgWait->m_progress.GetPos() < 30 && timer.elapsed() < 20000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    view->m_dlgWait->OnCancel();
+    ASSERT_TRUE(WaitForFill());
+    ASSERT_EQ(doc->m_gapFillParam.m_status, GAPFILL_CANCELLED);
+    ASSERT_FALSE(SameBytes(Composite(), before)) << "the worker filled part of the gap";
+    EXPECT_TRUE(view->m_memBitmap == shown) << "the display was redrawn";
 }
 
 TEST_F(FillTest, FillSourceShowsTheTrimmedColumnsMedianFiltered)
