@@ -6,6 +6,16 @@
 #include <opencv2/core.hpp>
 #include <opencv2/imgcodecs.hpp>
 
+#include <QApplication>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QPushButton>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QTest>
+#include <QTimer>
 #include <QWidget>
 
 #include <fstream>
@@ -66,6 +76,18 @@ protected:
         AnswerOpenDialog(m_left, m_right);
         Command(ID_OPEN_IMAGES);
         CDialog::SetModalRunner({});
+    }
+
+    // Types into an edit as a user does: the edit takes the focus, its text is selected and
+    // deleted, and the text is typed key by key.
+    static void TypeInto(CWidgetWnd* control, const char* text)
+    {
+        auto* edit = control ? qobject_cast<QLineEdit*>(control->GetWidget()) : nullptr;
+        ASSERT_NE(edit, nullptr);
+        edit->setFocus();
+        QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(edit, Qt::Key_Delete);
+        QTest::keyClicks(edit, QString::fromUtf8(text));
     }
 
     std::string m_left;
@@ -250,6 +272,63 @@ TEST_F(DocumentCommandsTest, TrimAsksForColumnsFromZeroToTwenty)
     EXPECT_EQ(Doc()->m_trim2, 0);
 }
 
+TEST_F(DocumentCommandsTest, TrimRefusesMinusOneAndAnEmptyFieldAndCancelAfterTypingKeepsTheTrim)
+{
+    ASSERT_TRUE(Start());
+    OpenTwoImages();
+    Doc()->m_trim1 = 4;
+    struct Entry {
+        const char* typed;
+        int button;
+        const char* message;   // null: accepted
+    };
+    // The refused entries leave the dialog open: the last entry is still taken.
+    const Entry refused[] = {{"-1", IDOK, "0 から 20 までの整数を入力してください。"},
+                             {"", IDOK, "整数を入力してください。"},
+                             {"7", IDOK, nullptr}};
+    const Entry cancelled[] = {{"9", IDCANCEL, nullptr}};
+    struct Run {
+        const Entry* entries;
+        size_t count;
+        int trim;
+    };
+    for (const Run run : {Run{refused, 3, 7}, Run{cancelled, 1, 7}}) {
+        std::vector<std::string> expected;
+        CDialog::SetModalRunner([&](CDialog& dialog) {
+            for (size_t i = 0; i < run.count; i++) {
+                const Entry& e = run.entries[i];
+                TypeInto(dialog.GetDlgItem(IDC_TRIM), e.typed);
+                if (e.message)
+                    expected.emplace_back(e.message);
+                CWidgetWnd* button = dialog.GetDlgItem(e.button);
+                ASSERT_NE(button, nullptr) << e.button;
+                QTest::mouseClick(button->GetWidget(), Qt::LeftButton);
+            }
+        });
+        messages.clear();
+        Command(ID_TRIM_IMAGE1);
+        EXPECT_EQ(messages, expected);
+        EXPECT_EQ(Doc()->m_trim1, run.trim);
+    }
+}
+
+TEST_F(DocumentCommandsTest, LeftKeyAtMoveXZeroLeavesImageTwoWhereItIs)
+{
+    ASSERT_TRUE(Start());
+    OpenTwoImages();
+    CPastiqDoc* doc = Doc();
+    ASSERT_EQ(doc->m_moveX, 0);
+    const std::vector<char> before(doc->m_composite->imageData,
+                                   doc->m_composite->imageData + doc->m_composite->imageSize);
+    QWidget* view = Frame()->GetActiveView()->GetWidget();
+    view->setFocus();
+    QTest::keyClick(view, Qt::Key_Left);
+    EXPECT_EQ(doc->m_moveX, 0) << "the rule of the move disables it at MOVEX 0";
+    EXPECT_TRUE(std::equal(before.begin(), before.end(), doc->m_composite->imageData));
+    QTest::keyClick(view, Qt::Key_Right);
+    EXPECT_EQ(doc->m_moveX, 1) << "the key reaches the command";
+}
+
 TEST_F(DocumentCommandsTest, ClearingTheResultDisablesThePostFilterBar)
 {
     ASSERT_TRUE(Start());
@@ -383,6 +462,21 @@ TEST_F(DocumentCommandsTest, SettingsSheetChecksItsFieldsInOrderAndWritesOnOk)
     EXPECT_EQ(Doc()->m_sysStep, 999);
 }
 
+TEST_F(DocumentCommandsTest, SettingsSheetShowsTheProfilesStripWidthNotTheDocumentsCopy)
+{
+    WriteProfileInt("Settings", "sys_haba", 9);
+    ASSERT_TRUE(Start());
+    Doc()->m_sysHaba = 33;   // as the match button leaves it: the profile keeps 9
+    CString shown;
+    CPropertySheet::SetModalRunner([&](CPropertySheet& sheet) {
+        shown = sheet.GetPage(0)->GetDlgItem(IDC_SYS_HABA)->GetWindowText();
+        sheet.PressButton(PSBTN_CANCEL);
+    });
+    Command(ID_SYSTEM_SETTINGS);
+    EXPECT_EQ(shown, "9");
+    CPropertySheet::SetModalRunner({});
+}
+
 TEST_F(DocumentCommandsTest, CancelledSettingsWriteNothing)
 {
     ASSERT_TRUE(Start());
@@ -448,6 +542,67 @@ TEST_F(DocumentCommandsTest, OpenExportAndWorkStateDialogsOpenWhereTheLastFileWa
     Command(ID_FILE_OPEN);
     EXPECT_EQ(shownIn, (std::vector<std::string>{std::filesystem::current_path().string(), PathOf("photos"),
                                                  PathOf("photos"), PathOf("exports")}));
+}
+
+TEST_F(DocumentCommandsTest, RealSaveDialogsExtensionFollowsATypeChangeBeforeConfirming)
+{
+    ASSERT_TRUE(Start());
+    OpenTwoImages();
+    CFileDialog::SetAnswerer({});
+    // No file has been chosen through a dialog yet, so it opens in the working folder; the user
+    // types a bare name there.
+    const QString working = QDir::currentPath();
+    QDir::setCurrent(QString::fromStdString(PathOf("")));
+    struct Case {
+        const char* name;
+        int downsBefore;   // type changes, one key each, from the preset "JPEG" before typing
+        int downsAfter;    // and after typing, before confirming
+        const char* extension;
+    };
+    for (const Case c : {Case{"first", 2, 0, "png"}, Case{"second", 2, 1, "tif"}}) {
+        SCOPED_TRACE(c.name);
+        const std::string typed = PathOf(c.name);
+        bool answered = false;
+        QTimer user;
+        QObject::connect(&user, &QTimer::timeout, [&] {
+            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            if (dialog == nullptr || answered)
+                return;
+            answered = true;
+            auto* types = dialog->findChild<QComboBox*>("fileTypeCombo");
+            auto* name = dialog->findChild<QLineEdit*>("fileNameEdit");
+            ASSERT_NE(types, nullptr);
+            ASSERT_NE(name, nullptr);
+            types->setFocus();
+            for (int i = 0; i < c.downsBefore; i++)
+                QTest::keyClick(types, Qt::Key_Down);
+            name->setFocus();
+            QTest::keyClicks(name, QString::fromUtf8(c.name));
+            types->setFocus();
+            for (int i = 0; i < c.downsAfter; i++)
+                QTest::keyClick(types, Qt::Key_Down);
+            // The dialog takes a name once it has read the folder the name lies in, as a user
+            // sees its button come alive.
+            QPushButton* save = dialog->findChild<QDialogButtonBox*>("buttonBox")->button(QDialogButtonBox::Save);
+            QElapsedTimer waited;
+            waited.start();
+            while (!save->isEnabled() && waited.elapsed() < 5000)
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+            QTest::mouseClick(save, Qt::LeftButton);
+            if (dialog->isVisible())
+                dialog->reject();   // the name was not taken: the dialog ends all the same
+        });
+        user.start(20);
+        Command(ID_SAVE_COMPOSITE);
+        EXPECT_TRUE(answered);
+        EXPECT_TRUE(std::filesystem::exists(typed + "." + c.extension));
+        for (const char* other : {"jpg", "bmp", "png", "tif"}) {
+            if (std::string(other) != c.extension) {
+                EXPECT_FALSE(std::filesystem::exists(typed + "." + other)) << other;
+            }
+        }
+    }
+    QDir::setCurrent(working);
 }
 
 } // namespace

@@ -2,12 +2,14 @@
 // help; the placement and splitter sizes kept in the profile.
 #include "ShellTestSupport.h"
 
+#include <QLabel>
 #include <QWidget>
 
 #include "platform/afxgui/CCmdUI.h"
 #include "platform/afxgui/FrameworkIds.h"
 #include "platform/afxgui/MessageMap.h"
 #include "resources/Resource.h"
+#include "resources/ResourcePictures.h"
 #include "shell/CAboutDlg.h"
 
 namespace {
@@ -126,6 +128,36 @@ TEST_F(ShellTest, AboutBoxShowsTitleVersionAndOk)
     m_app->OnCmdMsg(ID_APP_ABOUT, CN_COMMAND, nullptr);
     m_app->OnCmdMsg(ID_APP_ABOUT, CN_COMMAND, nullptr);
     EXPECT_EQ(runs, 2);
+}
+
+TEST_F(ShellTest, AboutBoxShowsTheBannerTheIconAndTheVersionText)
+{
+    ASSERT_TRUE(Start());
+    QImage banner;
+    QImage icon;
+    QStringList texts;
+    CDialog::SetModalRunner([&](CDialog& dialog) {
+        for (const QLabel* label : dialog.GetWidget()->findChildren<QLabel*>()) {
+            const QPixmap picture = label->pixmap();
+            if (picture.isNull())
+                texts << label->text();
+            else if (picture.width() > 100)
+                banner = picture.toImage();
+            else
+                icon = picture.toImage();
+        }
+        dialog.EndDialog(IDOK);
+    });
+    m_app->OnCmdMsg(ID_APP_ABOUT, CN_COMMAND, nullptr);
+    EXPECT_EQ(texts.join('|').toStdString(), "Ostrel合成 for Windows v1.0");
+    // The banner at its own size; the application icon, as large as the control shows it.
+    const auto argb = [](const QImage& image) { return image.convertToFormat(QImage::Format_ARGB32); };
+    EXPECT_EQ(banner.width(), 432);
+    EXPECT_EQ(banner.height(), 115);
+    EXPECT_TRUE(argb(banner) == argb(DrawTitleBanner()));
+    ASSERT_FALSE(icon.isNull());
+    EXPECT_TRUE(argb(icon) == argb(DrawApplicationIcon().scaled(icon.size(), Qt::KeepAspectRatio,
+                                                                   Qt::SmoothTransformation)));
 }
 
 TEST_F(ShellTest, WindowPlacementIsRestoredAndWrittenBack)
