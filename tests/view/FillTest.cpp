@@ -5,12 +5,14 @@
 
 #include <sys/resource.h>
 
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <set>
 #include <string>
+#include <thread>
 
 #include "platform/afxgui/CProgressCtrl.h"
 #include "platform/ipl/Ipl.h"
@@ -280,6 +282,7 @@ TEST_F(FillTest, EachFillReadsTheCpuValueAndRunsItsWorkerAtThatPriority)
                     started.push_back(id);
             if (started.size() == 1 && sleeping(started[0]))
                 return started[0];
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
         return 0;
     };
