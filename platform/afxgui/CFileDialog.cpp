@@ -147,10 +147,12 @@ INT_PTR CFileDialog::Shown()
         dialog.setWindowTitle(QString::fromUtf8(m_ofn.lpstrTitle));
     const QStringList parts = filterParts(m_strFilter);
     QStringList nameFilters;
+    QStringList shownNames;   // each type as the list shows it: its description alone
     for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
         QString patterns = parts[i + 1];
         patterns.replace(';', ' ');
         nameFilters << parts[i] + QStringLiteral(" (") + patterns + ')';
+        shownNames << parts[i].simplified();
     }
     if (!nameFilters.isEmpty()) {
         dialog.setNameFilters(nameFilters);
@@ -163,8 +165,9 @@ INT_PTR CFileDialog::Shown()
         dialog.selectFile(QString::fromUtf8(m_strInitialName.c_str()));
     OnInitDone();
     dialog.setDefaultSuffix(QString::fromUtf8(m_strDefExt.c_str()));
-    QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, [this, &dialog, nameFilters](const QString& f) {
-        m_ofn.nFilterIndex = static_cast<DWORD>(nameFilters.indexOf(f) + 1);
+    // The signal names the type as the list shows it.
+    QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, [this, &dialog, shownNames](const QString& f) {
+        m_ofn.nFilterIndex = static_cast<DWORD>(shownNames.indexOf(f.simplified()) + 1);
         OnTypeChange();
         dialog.setDefaultSuffix(QString::fromUtf8(m_strDefExt.c_str()));
     });
