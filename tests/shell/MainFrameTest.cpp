@@ -150,8 +150,11 @@ TEST_F(ShellTest, AboutBoxShowsTheBannerTheIconAndTheVersionText)
     });
     m_app->OnCmdMsg(ID_APP_ABOUT, CN_COMMAND, nullptr);
     EXPECT_EQ(texts.join('|').toStdString(), "Ostrel合成 for Windows v1.0");
-    // The banner at its own size; the application icon, as large as the control shows it.
-    const auto argb = [](const QImage& image) { return image.convertToFormat(QImage::Format_ARGB32); };
+    // The banner at its own size; the application icon, as large as the control shows it. Both
+    // go through a pixmap as the labels' pictures do.
+    const auto argb = [](const QImage& image) {
+        return QPixmap::fromImage(image).toImage().convertToFormat(QImage::Format_ARGB32);
+    };
     EXPECT_EQ(banner.width(), 432);
     EXPECT_EQ(banner.height(), 115);
     EXPECT_TRUE(argb(banner) == argb(DrawTitleBanner()));
