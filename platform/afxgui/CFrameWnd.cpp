@@ -468,11 +468,13 @@ BOOL CFrameWnd::SetWindowPlacement(const WINDOWPLACEMENT* wp)
     QWidget* w = GetWidget();
     if (!w || !wp)
         return FALSE;
+    m_bPlacing = true;
     w->setWindowState(Qt::WindowNoState);
     m_rcNormal = wp->rcNormalPosition;
     m_bNormalKnown = true;
     m_bPlacementPending = frameMargins(w).isNull();
     ApplyNormalRect();
+    m_bPlacing = false;
     Qt::WindowStates st = Qt::WindowNoState;
     switch (wp->showCmd) {
     case SW_SHOWMAXIMIZED:
@@ -506,7 +508,7 @@ void CFrameWnd::ApplyNormalRect()
 void CFrameWnd::OnPlacementChanged()
 {
     QWidget* w = GetWidget();
-    if (!w || !w->isVisible() || w->windowState() != Qt::WindowNoState)
+    if (!w || m_bPlacing || !w->isVisible() || w->windowState() != Qt::WindowNoState)
         return;
     if (m_bPlacementPending) {
         // The frame arrived: give the window the size that makes the whole the rectangle set.

@@ -146,6 +146,7 @@ private:
     // The rectangle set waits for the window manager's frame: until the frame's widths are known
     // the window's size cannot be told from its frame's.
     bool m_bPlacementPending = false;
+    bool m_bPlacing = false;   // SetWindowPlacement moves the window
 
     DECLARE_MESSAGE_MAP()
 };
