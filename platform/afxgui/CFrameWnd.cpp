@@ -104,7 +104,6 @@ protected:
         case QEvent::Move:
         case QEvent::Resize:
         case QEvent::Show:
-        case QEvent::WindowStateChange:
             m_frame->OnPlacementChanged();
             break;
         default:
