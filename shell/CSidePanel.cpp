@@ -272,19 +272,20 @@ void CSidePanel::OnAreaRadio(int divisor, int seam)
 void CSidePanel::OnHScroll(UINT nSBCode, UINT nPos, CScrollBar* pScrollBar)
 {
     if (FillRunning()) {
-        // The adjustments and the composite stay as they are until the fill has ended.
+        // The adjustments and the composite stay as they are until the fill has ended; the
+        // panel itself still scrolls.
         m_slider.SetPos(m_value);
-        return;
+    } else {
+        UpdateData(TRUE);
+        m_value = m_slider.GetPos();
+        UpdateData(FALSE);
+        if (nSBCode == TB_ENDTRACK) {
+            if (Doc())
+                WriteAdjustment(Image(), m_kind, m_channel, m_value);
+            Send(m_side.adjustCode);
+        }
+        Send(VC_REBUILD);
     }
-    UpdateData(TRUE);
-    m_value = m_slider.GetPos();
-    UpdateData(FALSE);
-    if (nSBCode == TB_ENDTRACK) {
-        if (Doc())
-            WriteAdjustment(Image(), m_kind, m_channel, m_value);
-        Send(m_side.adjustCode);
-    }
-    Send(VC_REBUILD);
     CFormView::OnHScroll(nSBCode, nPos, pScrollBar);
 }
 

@@ -12,6 +12,9 @@
 #include <QPixmap>
 #include <QTimer>
 #include <QToolBar>
+#include <QWindow>
+
+#include <algorithm>
 
 #include "platform/afx/CDocument.h"
 #include "platform/afxgui/CCmdUI.h"
@@ -89,6 +92,30 @@ private:
     CFrameWnd* m_frame;
 };
 
+// Tells the frame when its window moves, is resized or changes state.
+class CFrameWnd::PlacementWatcher : public QObject {
+public:
+    explicit PlacementWatcher(CFrameWnd* frame) : m_frame(frame) {}
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        switch (event->type()) {
+        case QEvent::Move:
+        case QEvent::Resize:
+        case QEvent::Show:
+            m_frame->OnPlacementChanged();
+            break;
+        default:
+            break;
+        }
+        return false;
+    }
+
+private:
+    CFrameWnd* m_frame;
+};
+
 IMPLEMENT_DYNCREATE(CFrameWnd, CWidgetWnd)
 
 BEGIN_MESSAGE_MAP(CFrameWnd, CWidgetWnd)
@@ -134,6 +161,8 @@ BOOL CFrameWnd::LoadFrame(UINT nIDResource, DWORD dwDefaultStyle, CWidgetWnd* pP
         m_accelerators = *table;
     m_keyFilter = std::make_unique<KeyFilter>(this);
     qApp->installEventFilter(m_keyFilter.get());
+    m_placementWatcher = std::make_unique<PlacementWatcher>(this);
+    window->installEventFilter(m_placementWatcher.get());
 
     if (OnCreate(&cs) == -1) {
         DestroyWindow();
@@ -390,6 +419,22 @@ BOOL CFrameWnd::TranslateAccelerator(WORD key, BYTE fVirt)
     return FALSE;
 }
 
+namespace {
+
+// The widths of the window manager's frame around the window; none while it has no frame (yet).
+QMargins frameMargins(const QWidget* w)
+{
+    const QWindow* window = w->windowHandle();
+    return window ? window->frameMargins() : QMargins();
+}
+
+RECT rectOf(const QRect& r)
+{
+    return RECT{r.left(), r.top(), r.left() + r.width(), r.top() + r.height()};
+}
+
+} // namespace
+
 BOOL CFrameWnd::GetWindowPlacement(WINDOWPLACEMENT* wp) const
 {
     QWidget* w = GetWidget();
@@ -406,10 +451,12 @@ BOOL CFrameWnd::GetWindowPlacement(WINDOWPLACEMENT* wp) const
     } else {
         wp->showCmd = SW_SHOWNORMAL;
     }
-    const QRect r = (st & (Qt::WindowMinimized | Qt::WindowMaximized)) ? w->normalGeometry() : w->geometry();
-    const QRect normal = r.isValid() ? r : w->geometry();
-    wp->rcNormalPosition = RECT{normal.left(), normal.top(), normal.left() + normal.width(),
-                                normal.top() + normal.height()};
+    if (m_bNormalKnown) {
+        wp->rcNormalPosition = m_rcNormal;
+    } else {
+        const QRect normal = w->normalGeometry().isValid() ? w->normalGeometry() : w->geometry();
+        wp->rcNormalPosition = rectOf(normal.marginsAdded(frameMargins(w)));
+    }
     wp->ptMinPosition = POINT{};
     wp->ptMaxPosition = POINT{};
     return TRUE;
@@ -420,9 +467,13 @@ BOOL CFrameWnd::SetWindowPlacement(const WINDOWPLACEMENT* wp)
     QWidget* w = GetWidget();
     if (!w || !wp)
         return FALSE;
-    const RECT& r = wp->rcNormalPosition;
+    m_bPlacing = true;
     w->setWindowState(Qt::WindowNoState);
-    w->setGeometry(r.left, r.top, r.right - r.left, r.bottom - r.top);
+    m_rcNormal = wp->rcNormalPosition;
+    m_bNormalKnown = true;
+    m_bPlacementPending = frameMargins(w).isNull();
+    ApplyNormalRect();
+    m_bPlacing = false;
     Qt::WindowStates st = Qt::WindowNoState;
     switch (wp->showCmd) {
     case SW_SHOWMAXIMIZED:
@@ -440,6 +491,34 @@ BOOL CFrameWnd::SetWindowPlacement(const WINDOWPLACEMENT* wp)
     }
     w->setWindowState(st);
     return TRUE;
+}
+
+void CFrameWnd::ApplyNormalRect()
+{
+    QWidget* w = GetWidget();
+    const QMargins m = frameMargins(w);
+    const RECT& r = m_rcNormal;
+    // A top-level widget's position is that of its frame; its size is that of its inside.
+    w->move(r.left, r.top);
+    w->resize(std::max(0, static_cast<int>(r.right - r.left) - m.left() - m.right()),
+              std::max(0, static_cast<int>(r.bottom - r.top) - m.top() - m.bottom()));
+}
+
+void CFrameWnd::OnPlacementChanged()
+{
+    QWidget* w = GetWidget();
+    if (!w || m_bPlacing || !w->isVisible() || w->windowState() != Qt::WindowNoState)
+        return;
+    if (m_bPlacementPending) {
+        // The frame arrived: give the window the size that makes the whole the rectangle set.
+        if (frameMargins(w).isNull())
+            return;
+        m_bPlacementPending = false;
+        ApplyNormalRect();
+        return;
+    }
+    m_rcNormal = rectOf(w->frameGeometry());
+    m_bNormalKnown = true;
 }
 
 BOOL CFrameWnd::OnCmdMsg(UINT nID, int nCode, void* pExtra)

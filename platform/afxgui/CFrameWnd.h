@@ -96,6 +96,8 @@ public:
     QMenu* GetMenuPopup(int index) const;
 
     // Placement: normal rectangle and state, in the manner of the platform's placement record.
+    // The normal rectangle is the whole window, its frame and title bar included, in screen
+    // coordinates: a rectangle set is read back unchanged.
     BOOL GetWindowPlacement(WINDOWPLACEMENT* wp) const;
     BOOL SetWindowPlacement(const WINDOWPLACEMENT* wp);
 
@@ -122,6 +124,11 @@ protected:
 
 private:
     class KeyFilter;
+    class PlacementWatcher;
+    // Puts the window's frame on m_rcNormal with the frame widths known now.
+    void ApplyNormalRect();
+    // The window moved, was resized or changed state.
+    void OnPlacementChanged();
     void BuildMenu(const std::vector<AfxMenuItem>& popups);
     void AddMenuItems(QMenu* menu, const std::vector<AfxMenuItem>& items);
     CControlBar* FindBar(UINT nID) const;
@@ -131,9 +138,15 @@ private:
     std::vector<CControlBar*> m_listControlBars;
     std::vector<ACCEL> m_accelerators;
     std::unique_ptr<KeyFilter> m_keyFilter;
+    std::unique_ptr<PlacementWatcher> m_placementWatcher;
     QTimer* m_idleTimer = nullptr;
-    // Normal geometry last seen while the window was neither minimised nor maximised.
+    // The whole window's rectangle last set, or seen while it was neither minimised nor maximised.
     RECT m_rcNormal{};
+    bool m_bNormalKnown = false;
+    // The rectangle set waits for the window manager's frame: until the frame's widths are known
+    // the window's size cannot be told from its frame's.
+    bool m_bPlacementPending = false;
+    bool m_bPlacing = false;   // SetWindowPlacement moves the window
 
     DECLARE_MESSAGE_MAP()
 };

@@ -4,6 +4,8 @@
 #include <QMainWindow>
 #include <QToolBar>
 
+#include "platform/afxgui/AfxClipBox.h"
+
 IMPLEMENT_DYNAMIC(CReBar, CControlBar)
 
 BEGIN_MESSAGE_MAP(CReBar, CControlBar)
@@ -16,16 +18,17 @@ BOOL CReBar::Create(CWidgetWnd* pParentWnd, DWORD, DWORD dwStyle, UINT nID)
 {
     if (GetWidget() || !pParentWnd || !pParentWnd->GetWidget())
         return FALSE;
-    // A fixed toolbar area row holding one panel whose layout carries the bands.
+    // A fixed toolbar area row holding one panel whose layout carries the bands. Each band keeps
+    // its width; a frame narrower than the bands cuts them off at its right edge.
     auto* host = new QToolBar(pParentWnd->GetWidget());
     host->setMovable(false);
     host->setFloatable(false);
-    auto* bands = new QWidget(host);
+    auto* bands = new QWidget;
     bands->setObjectName(QStringLiteral("afxBands"));
     auto* layout = new QHBoxLayout(bands);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addStretch(1);
-    host->addWidget(bands);
+    host->addWidget(new AfxClipBox(bands, host));
     AttachWidget(host);
     SetDlgCtrlID(nID);
     m_dwStyle = dwStyle;
@@ -42,7 +45,7 @@ BOOL CReBar::AddBar(CWidgetWnd* pBar, const char*, CBitmap*, DWORD)
     QWidget* band = pBar ? pBar->GetWidget() : nullptr;
     if (!host || !band)
         return FALSE;
-    auto* bands = host->findChild<QWidget*>(QStringLiteral("afxBands"), Qt::FindDirectChildrenOnly);
+    auto* bands = host->findChild<QWidget*>(QStringLiteral("afxBands"));
     auto* layout = bands ? qobject_cast<QHBoxLayout*>(bands->layout()) : nullptr;
     if (!layout)
         return FALSE;

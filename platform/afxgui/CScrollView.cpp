@@ -12,6 +12,8 @@ IMPLEMENT_DYNAMIC(CScrollView, CView)
 
 BEGIN_MESSAGE_MAP(CScrollView, CView)
     ON_WM_SIZE()
+    ON_WM_HSCROLL()
+    ON_WM_VSCROLL()
 END_MESSAGE_MAP()
 
 const SIZE CScrollView::sizeDefault{0, 0};
@@ -84,6 +86,9 @@ void CScrollView::UpdateBars()
     m_vert->setSingleStep(std::max(1, static_cast<int>(m_lineDev.cy)));
     m_horz->setVisible(needH);
     m_vert->setVisible(needV);
+    // The bars lie outside the client area: no child window (a form's control) covers them.
+    m_horz->raise();
+    m_vert->raise();
 }
 
 CPoint CScrollView::GetScrollPosition() const
@@ -132,6 +137,41 @@ void CScrollView::GetClientRect(RECT* rect) const
 }
 
 void CScrollView::OnScrollPositionChanged() {}
+
+void CScrollView::OnHScroll(UINT nSBCode, UINT, CScrollBar* pScrollBar)
+{
+    if (!pScrollBar)
+        OnScroll(SB_HORZ, nSBCode);
+}
+
+void CScrollView::OnVScroll(UINT nSBCode, UINT, CScrollBar* pScrollBar)
+{
+    if (!pScrollBar)
+        OnScroll(SB_VERT, nSBCode);
+}
+
+void CScrollView::OnScroll(int nBar, UINT nSBCode)
+{
+    QScrollBar* bar = Bar(nBar);
+    if (!bar)
+        return;
+    const int pos = bar->value();
+    int next = pos;
+    switch (nSBCode) {
+    case SB_TOP: next = bar->minimum(); break;
+    case SB_BOTTOM: next = bar->maximum(); break;
+    case SB_LINEUP: next = pos - bar->singleStep(); break;
+    case SB_LINEDOWN: next = pos + bar->singleStep(); break;
+    case SB_PAGEUP: next = pos - bar->pageStep(); break;
+    case SB_PAGEDOWN: next = pos + bar->pageStep(); break;
+    case SB_THUMBTRACK:
+    case SB_THUMBPOSITION: next = AfxGetScrollTrackPos(bar); break;
+    default: return;
+    }
+    next = std::clamp(next, bar->minimum(), bar->maximum());
+    if (next != pos)
+        SetScrollPos(nBar, next);
+}
 
 void CScrollView::OnSize(UINT nType, int cx, int cy)
 {

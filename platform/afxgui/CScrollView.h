@@ -39,6 +39,10 @@ public:
 
     void GetClientRect(RECT* rect) const override;
     afx_msg void OnSize(UINT nType, int cx, int cy) override;
+    // The view's own bars: each notification moves the position by a line or a page, to an end
+    // or to the thumb. Notifications of the view's controls (pScrollBar set) move nothing.
+    afx_msg void OnHScroll(UINT nSBCode, UINT nPos, CScrollBar* pScrollBar) override;
+    afx_msg void OnVScroll(UINT nSBCode, UINT nPos, CScrollBar* pScrollBar) override;
 
 protected:
     QWidget* CreateViewWidget(QWidget* parent) override;
@@ -49,6 +53,7 @@ protected:
 
 private:
     QScrollBar* Bar(int nBar) const;
+    void OnScroll(int nBar, UINT nSBCode);
 
     int m_nMapMode = 0;
     SIZE m_totalLog{};

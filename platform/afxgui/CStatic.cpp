@@ -1,7 +1,32 @@
 #include "platform/afxgui/CStatic.h"
 
 #include <QLabel>
+#include <QPainter>
 #include <QPixmap>
+#include <QTextOption>
+
+// A static text breaks its lines within its rectangle, at word boundaries where it can and
+// between any two characters where a word is wider than the rectangle; Japanese text, having no
+// blanks, thus breaks between characters. What lies below the rectangle is cut off.
+class CStatic::TextLabel : public QLabel {
+public:
+    using QLabel::QLabel;
+
+protected:
+    void paintEvent(QPaintEvent* event) override
+    {
+        if (!pixmap().isNull() || text().isEmpty()) {
+            QLabel::paintEvent(event);
+            return;
+        }
+        QPainter painter(this);
+        drawFrame(&painter);
+        QTextOption option(alignment());
+        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        painter.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, foregroundRole()));
+        painter.drawText(QRectF(contentsRect()), text(), option);
+    }
+};
 
 IMPLEMENT_DYNAMIC(CStatic, CWidgetWnd)
 
@@ -13,7 +38,7 @@ CStatic::~CStatic() = default;
 
 BOOL CStatic::Create(const char* lpszText, DWORD dwStyle, const RECT& rect, CWidgetWnd* pParentWnd, UINT nID)
 {
-    auto* label = new QLabel(QString::fromUtf8(lpszText ? lpszText : ""));
+    auto* label = new TextLabel(QString::fromUtf8(lpszText ? lpszText : ""));
     label->setTextFormat(Qt::PlainText);
     label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     return CreateControl(label, dwStyle, rect, pParentWnd, nID);

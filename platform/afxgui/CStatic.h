@@ -1,6 +1,7 @@
 #pragma once
-// A static control: a text, or a picture. An icon fills the control's rectangle from its
-// template (scaled down or up, keeping its proportions); a bitmap is shown at its own size.
+// A static control: a text, wrapped within the control's rectangle, or a picture. An icon fills
+// the control's rectangle from its template (scaled down or up, keeping its proportions); a
+// bitmap is shown at its own size.
 #include <QImage>
 
 #include "platform/afxgui/CWidgetWnd.h"
@@ -19,6 +20,9 @@ public:
     void SetBitmap(const QImage& bitmap);
     void SetWindowText(const char* text) override;
     CString GetWindowText() const override;
+
+private:
+    class TextLabel;
 
     DECLARE_MESSAGE_MAP()
 };

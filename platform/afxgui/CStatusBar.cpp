@@ -1,11 +1,13 @@
 #include "platform/afxgui/CStatusBar.h"
 
 #include <QGuiApplication>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QMainWindow>
 #include <QScreen>
 #include <QStatusBar>
 
+#include "platform/afxgui/AfxClipBox.h"
 #include "platform/afxgui/CFrameWnd.h"
 
 IMPLEMENT_DYNAMIC(CStatusBar, CControlBar)
@@ -22,6 +24,12 @@ BOOL CStatusBar::Create(CWidgetWnd* parent, DWORD dwStyle, UINT nID)
         return FALSE;
     auto* bar = new QStatusBar(parent->GetWidget());
     bar->setSizeGripEnabled(false);
+    // The panes sit side by side at their widths; a frame narrower than they need cuts them off
+    // at its right edge.
+    m_panesBox = new QWidget;
+    auto* layout = new QHBoxLayout(m_panesBox);
+    layout->setContentsMargins(0, 0, 0, 0);
+    bar->addWidget(new AfxClipBox(m_panesBox, bar), 1);
     AttachWidget(bar);
     SetDlgCtrlID(nID);
     m_dwStyle = dwStyle;
@@ -46,8 +54,8 @@ BOOL CStatusBar::SetIndicators(const UINT* lpIDArray, int nIDCount)
         Pane pane;
         pane.id = lpIDArray ? lpIDArray[i] : ID_SEPARATOR;
         pane.width = quarter;
-        pane.label = new QLabel(bar);
-        bar->addWidget(pane.label);
+        pane.label = new QLabel(m_panesBox);
+        m_panesBox->layout()->addWidget(pane.label);
         m_panes.push_back(pane);
         ApplyPane(m_panes.back());
     }
@@ -56,16 +64,15 @@ BOOL CStatusBar::SetIndicators(const UINT* lpIDArray, int nIDCount)
 
 void CStatusBar::ApplyPane(Pane& pane)
 {
-    auto* bar = static_cast<QStatusBar*>(GetWidget());
     pane.label->setMinimumWidth(pane.width);
     pane.label->setFrameShape((pane.style & SBPS_NOBORDERS) ? QFrame::NoFrame : QFrame::Panel);
     pane.label->setFrameShadow((pane.style & SBPS_POPOUT) ? QFrame::Raised : QFrame::Sunken);
     pane.label->setEnabled((pane.style & SBPS_DISABLED) == 0);
     // Re-adding a widget keeps its place and updates its stretch.
-    if (bar) {
-        bar->removeWidget(pane.label);
+    if (auto* layout = m_panesBox ? qobject_cast<QHBoxLayout*>(m_panesBox->layout()) : nullptr) {
+        layout->removeWidget(pane.label);
         const int index = static_cast<int>(&pane - m_panes.data());
-        bar->insertWidget(index, pane.label, (pane.style & SBPS_STRETCH) ? 1 : 0);
+        layout->insertWidget(index, pane.label, (pane.style & SBPS_STRETCH) ? 1 : 0);
         pane.label->show();
     }
 }

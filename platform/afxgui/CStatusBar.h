@@ -6,6 +6,7 @@
 #include "platform/afxgui/CControlBar.h"
 
 class QLabel;
+class QWidget;
 
 // Pane styles.
 constexpr UINT SBPS_NORMAL = 0x0000;
@@ -41,6 +42,7 @@ private:
     void ApplyPane(Pane& pane);
 
     std::vector<Pane> m_panes;
+    QWidget* m_panesBox = nullptr;   // holds the panes, inside a box that clips them
 
     DECLARE_MESSAGE_MAP()
 };

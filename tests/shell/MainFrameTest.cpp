@@ -167,12 +167,32 @@ TEST_F(ShellTest, WindowPlacementIsRestoredAndWrittenBack)
 {
     WriteProfileString("Window size", "Rect", "0100 0050 1500 1050");
     ASSERT_TRUE(Start());
-    const QRect g = Frame()->GetWidget()->geometry();
-    EXPECT_EQ(g, QRect(100, 50, 1400, 1000));
+    // The rectangle is the whole window, frame and title bar included.
+    EXPECT_EQ(Frame()->GetWidget()->frameGeometry(), QRect(100, 50, 1400, 1000));
     Close();
     EXPECT_EQ(GetProfileString("Window size", "Rect", ""), "0100 0050 1500 1050");
     EXPECT_EQ(GetProfileInt("Window size", "icon", -1), 0);
     EXPECT_EQ(GetProfileInt("Window size", "max", -1), 0);
+}
+
+TEST_F(ShellTest, NarrowWindowKeepsItsRectangleAndClipsItsBars)
+{
+    // Far narrower than the toolbar, the post-filter bar and the status panes side by side.
+    WriteProfileString("Window size", "Rect", "0040 0030 0440 0530");
+    ASSERT_TRUE(Start());
+    QWidget* window = Frame()->GetWidget();
+    EXPECT_EQ(window->frameGeometry(), QRect(40, 30, 400, 500));
+    // The bars keep their own sizes and are cut off at the window's edge.
+    QWidget* bar = Frame()->m_dialogBar.GetWidget();
+    EXPECT_GT(bar->mapTo(window, QPoint(bar->width(), 0)).x(), window->width());
+    EXPECT_FALSE(bar->visibleRegion().isEmpty());
+    UINT id = 0, style = 0;
+    int width = 0;
+    Frame()->m_statusBar.GetPaneInfo(0, id, style, width);
+    auto* pane0 = Frame()->m_statusBar.GetWidget()->findChildren<QLabel*>().front();
+    EXPECT_EQ(pane0->width(), width);
+    Close();
+    EXPECT_EQ(GetProfileString("Window size", "Rect", ""), "0040 0030 0440 0530");
 }
 
 TEST_F(ShellTest, MaximisedWindowStaysMaximisedWithItsNormalRectangle)
@@ -242,3 +262,4 @@ TEST_F(ShellTest, StartWithAFileThatCannotBeOpenedEndsWithoutAWindow)
 }
 
 } // namespace
+

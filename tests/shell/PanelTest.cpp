@@ -1,6 +1,7 @@
 #include "PanelTestSupport.h"
 
 #include <QImage>
+#include <QScrollBar>
 
 #include "platform/afxgui/CSliderCtrl.h"
 #include "platform/win/CDC.h"
@@ -379,4 +380,35 @@ TEST_F(PanelTest, PanelCodeRedrawPaintsTheChosenChannel)
     right->Invalidate(TRUE);
     right->GetWidget()->grab();
     EXPECT_EQ(right->GetSurface()->pixel(100, 60), qRgb(0xC8, 0xC8, 0xFF));
+}
+
+TEST_F(PanelTest, ThePanelsOwnScrollBarScrollsWhileAFillRuns)
+{
+    OpenFlat();
+    QWidget* window = left->GetWidget();
+    window->resize(200, 150);   // smaller than the form: both bars, the slider reaching under them
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    QScrollBar* horizontal = nullptr;
+    for (QScrollBar* bar : window->findChildren<QScrollBar*>())
+        if (bar->orientation() == Qt::Horizontal)
+            horizontal = bar;
+    ASSERT_TRUE(horizontal && horizontal->isVisible());
+    // Near the right end of the bar, where a click moves it right by a line or a page.
+    const QPoint target = horizontal->mapTo(window, QPoint(horizontal->width() - 4, horizontal->height() / 2));
+
+    doc->m_gapFillThread = reinterpret_cast<CWinThread*>(&composite);   // never touched
+    QTest::mouseClick(window->windowHandle(), Qt::LeftButton, Qt::NoModifier, target);
+    const int scrolled = left->GetScrollPos(SB_HORZ);
+    EXPECT_GT(scrolled, 0);
+    EXPECT_EQ(horizontal->value(), scrolled);
+    // The images and the composite are left alone.
+    EXPECT_TRUE(composite->ViewCodes().empty());
+    EXPECT_EQ(doc->m_source1.m_contrast[0], 0);
+    doc->m_gapFillThread = nullptr;
+
+    // After the fill the same click scrolls on and rebuilds the composite, as any scroll does.
+    QTest::mouseClick(window->windowHandle(), Qt::LeftButton, Qt::NoModifier, target);
+    EXPECT_GT(left->GetScrollPos(SB_HORZ), scrolled);
+    EXPECT_FALSE(composite->ViewCodes().empty());
 }

@@ -3,6 +3,9 @@
 // recorded, and the real application started through its InitInstance.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QEvent>
+
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -41,6 +44,8 @@ protected:
     {
         if (CMainFrame* frame = Frame())
             frame->DestroyWindow();
+        // The window goes now, as the event loop would take it, while what it refers to is there.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
     CMainFrame* Frame() const { return m_app ? dynamic_cast<CMainFrame*>(m_app->m_pMainWnd) : nullptr; }
     CPastiqDoc* Doc() const { return Frame() ? dynamic_cast<CPastiqDoc*>(Frame()->GetActiveDocument()) : nullptr; }

@@ -8,14 +8,18 @@
 #include <QDir>
 #include <QDialogButtonBox>
 #include <QFileDialog>
+#include <QFontMetrics>
+#include <QImage>
 #include <QLabel>
 #include <QPushButton>
-#include <QTimer>
 #include <QSlider>
 #include <QTest>
+#include <QTimer>
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
+#include <vector>
 
 #include "platform/afx/WaitCursor.h"
 #include "platform/afxgui/CDataExchange.h"
@@ -394,6 +398,57 @@ TEST_F(DialogsTest, FileDialogsOpenWhereTheProgramLastChoseAFile)
     CFileDialog last(TRUE, nullptr, nullptr, OFN_FILEMUSTEXIST | OFN_HIDEREADONLY, filter);
     EXPECT_EQ(ShowFileDialog(last, chooser({})), IDCANCEL);
     EXPECT_EQ(shownIn.toStdString(), out.toStdString());
+}
+
+// The rows of a static text's rectangle that hold ink, as it paints on white.
+std::vector<bool> InkedRows(QWidget* label)
+{
+    QImage image(label->size(), QImage::Format_RGB32);
+    image.fill(Qt::white);
+    label->render(&image);
+    std::vector<bool> rows(static_cast<size_t>(image.height()), false);
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (qGray(image.pixel(x, y)) < 128)
+                rows[static_cast<size_t>(y)] = true;
+    return rows;
+}
+
+TEST_F(DialogsTest, StaticTextsWrapAtWordsOrCharactersWithinTheirRectangle)
+{
+    struct Case {
+        const char* text;
+        int cx;
+        bool twoLines;
+    };
+    const Case cases[] = {
+        {"左右の画像に違いがある場合のﾉｲｽﾞ量", 62, true},   // no blanks: breaks between characters
+        {"gap fill of the seam strip", 40, true},             // at the blanks
+        {"abcdefghijklmnopqrstuvwxyz0123456789", 40, true},   // a word wider than the rectangle
+        {"境界に使う画像幅", 62, false},
+    };
+    AfxDialogTemplate t{"文字", 200, 200, "ＭＳ Ｐゴシック", 9, {}};
+    int id = 2000;
+    for (const Case& c : cases)
+        t.items.push_back({AfxDialogItem::Static, id++, 5, 5, c.cx, 17, c.text, 0});
+    constexpr UINT IDD_TEXTS = 334;
+    AfxRegisterDialogTemplate(IDD_TEXTS, t);
+    CDialog dlg(IDD_TEXTS);
+    ASSERT_TRUE(dlg.Create(IDD_TEXTS, nullptr));
+    id = 2000;
+    for (const Case& c : cases) {
+        QWidget* label = dlg.GetDlgItem(id++)->GetWidget();
+        const int line = QFontMetrics(label->font()).lineSpacing();
+        ASSERT_GE(label->height(), 2 * line - 2) << c.text;   // room for two lines
+        const std::vector<bool> rows = InkedRows(label);
+        const auto inked = [&](int from, int to) {
+            return std::find(rows.begin() + from, rows.begin() + std::min(to, label->height()), true) !=
+                   rows.begin() + std::min(to, label->height());
+        };
+        EXPECT_TRUE(inked(0, line)) << c.text;
+        EXPECT_EQ(inked(line, 2 * line), c.twoLines) << c.text;
+    }
+    dlg.DestroyWindow();
 }
 
 } // namespace

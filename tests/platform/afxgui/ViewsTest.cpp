@@ -171,16 +171,18 @@ namespace {
 class CScrollNotifiedView : public CScrollView {
 public:
     void OnDraw(CDC*) override {}
-    void OnHScroll(UINT nSBCode, UINT, CScrollBar* pScrollBar) override
+    void OnHScroll(UINT nSBCode, UINT nPos, CScrollBar* pScrollBar) override
     {
         m_notes.push_back({nSBCode, GetScrollPos(SB_HORZ)});
         EXPECT_EQ(pScrollBar, nullptr);
-        CScrollView::OnHScroll(nSBCode, 0, pScrollBar);
+        if (m_scrolls)
+            CScrollView::OnHScroll(nSBCode, nPos, pScrollBar);
     }
     std::vector<std::pair<UINT, int>> m_notes;
+    bool m_scrolls = true;
 };
 
-TEST_F(AfxGuiTest, AScrollViewsOwnBarTellsTheViewAfterMovingAndTheProgramsMovesTellNothing)
+TEST_F(AfxGuiTest, AScrollViewsOwnBarMovesByTheViewsScrollHandlingAndTheProgramsMovesTellNothing)
 {
     CScrollNotifiedView view;
     ASSERT_TRUE(view.Create(nullptr, nullptr, WS_VISIBLE, RECT{0, 0, 200, 100}, nullptr, AFX_IDW_PANE_FIRST));
@@ -190,8 +192,23 @@ TEST_F(AfxGuiTest, AScrollViewsOwnBarTellsTheViewAfterMovingAndTheProgramsMovesT
     EXPECT_TRUE(view.m_notes.empty());
     auto* bar = view.GetWidget()->findChildren<QScrollBar*>().front();
     ASSERT_EQ(bar->orientation(), Qt::Horizontal);
+    // The view hears of the action before anything moved; its handling moves by a line, a page
+    // or to where the thumb is dragged.
     bar->triggerAction(QAbstractSlider::SliderSingleStepAdd);
-    EXPECT_EQ(view.m_notes, (std::vector<std::pair<UINT, int>>{{SB_LINEDOWN, 40}, {SB_ENDSCROLL, 40}}));
+    EXPECT_EQ(view.m_notes, (std::vector<std::pair<UINT, int>>{{SB_LINEDOWN, 30}, {SB_ENDSCROLL, 40}}));
+    bar->triggerAction(QAbstractSlider::SliderPageStepSub);
+    EXPECT_EQ(view.GetScrollPos(SB_HORZ), 0);
+    bar->setSliderPosition(700);
+    EXPECT_EQ(view.m_notes.back(), (std::pair<UINT, int>{SB_THUMBTRACK, 0}));
+    EXPECT_EQ(view.GetScrollPos(SB_HORZ), 700);
+    EXPECT_EQ(bar->value(), 700);
+
+    // A view that does not hand the notifications on does not scroll.
+    view.m_scrolls = false;
+    bar->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+    bar->setSliderPosition(100);
+    EXPECT_EQ(view.GetScrollPos(SB_HORZ), 700);
+    EXPECT_EQ(bar->sliderPosition(), 700);
 }
 
 } // namespace
