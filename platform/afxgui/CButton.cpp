@@ -41,6 +41,9 @@ BOOL CButton::Create(const char* lpszCaption, DWORD dwStyle, const RECT& rect, C
     switch (dwStyle & BS_TYPEMASK) {
     case BS_GROUPBOX:
         widget = new QGroupBox(caption);
+        // A group box only frames the controls listed with it, before or after it: clicks pass
+        // through it to what lies beneath, and it never takes the focus.
+        widget->setAttribute(Qt::WA_TransparentForMouseEvents);
         break;
     case BS_CHECKBOX:
     case BS_AUTOCHECKBOX:
@@ -70,6 +73,10 @@ BOOL CButton::Create(const char* lpszCaption, DWORD dwStyle, const RECT& rect, C
     }
     if (!CreateControl(widget, dwStyle, rect, pParentWnd, nID))
         return FALSE;
+    if ((dwStyle & BS_TYPEMASK) == BS_GROUPBOX) {
+        widget->setFocusPolicy(Qt::NoFocus);
+        widget->lower();   // drawn beneath its siblings, so it never hides a control it frames
+    }
     if (button)
         QObject::connect(button, &QAbstractButton::clicked, button, [button] { NotifyParent(button, BN_CLICKED); });
     return TRUE;

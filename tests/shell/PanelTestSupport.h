@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "common/UserInput.h"
 #include "document/DocTestSupport.h"
 #include "platform/afx/WaitCursor.h"
 #include "platform/afxgui/CCreateContext.h"
@@ -110,7 +111,8 @@ protected:
         CWidgetWnd* control = panel.GetDlgItem(id);
         return control ? qobject_cast<Widget*>(control->GetWidget()) : nullptr;
     }
-    static void Click(CSidePanel& panel, int id) { Control<QAbstractButton>(panel, id)->click(); }
+    // A user's click at the button's centre.
+    static void Click(CSidePanel& panel, int id) { EXPECT_TRUE(UserClick(Control<QAbstractButton>(panel, id))) << id; }
     // The user's edit of a number field that leaves `text` in it, as a paste does.
     static void Type(CSidePanel& panel, int id, const QString& text)
     {
