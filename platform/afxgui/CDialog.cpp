@@ -106,6 +106,10 @@ INT_PTR CDialog::DoModal()
     }
     if (m_nModalResult == -1) {
         if (runner()) {
+            // Shown and modal as the dialog's own loop would show it, so that the runner's
+            // input meets the window a user would see.
+            if (QWidget* w = GetWidget())
+                w->show();
             runner()(*this);
         } else if (auto* dialog = qobject_cast<QDialog*>(GetWidget())) {
             dialog->exec();

@@ -5,8 +5,8 @@
 // are found by id and exchange data with the dialog's fields through DoDataExchange.
 //
 // A test may install a runner that plays the user while a modal dialog shows: it runs after
-// OnInitDialog instead of the dialog's event loop, and DoModal returns what EndDialog was given
-// (IDCANCEL when the runner ended nothing).
+// OnInitDialog, with the dialog shown, instead of the dialog's event loop, and DoModal returns
+// what EndDialog was given (IDCANCEL when the runner ended nothing).
 #include <functional>
 #include <memory>
 #include <vector>

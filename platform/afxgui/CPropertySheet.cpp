@@ -185,10 +185,14 @@ INT_PTR CPropertySheet::DoModal()
     GetActivePage()->OnSetActive();
 
     m_nModalResult = -1;
-    if (runner())
+    if (runner()) {
+        // Shown and modal as the sheet's own loop would show it (see CDialog).
+        dialog->setModal(true);
+        dialog->show();
         runner()(*this);
-    else
+    } else {
         dialog->exec();
+    }
     const INT_PTR result = m_nModalResult == -1 ? IDCANCEL : m_nModalResult;
 
     for (CPropertyPage* page : m_pages)

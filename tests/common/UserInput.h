@@ -71,8 +71,16 @@ inline ::testing::AssertionResult UserClick(QWidget* control, Qt::MouseButton bu
     QWindow* window = ShownWindow(control);
     if (!window)
         return ::testing::AssertionFailure() << Describe(control) << " is not on a shown window";
+    // A click activates its window, unless a modal window holds the input.
+    QWidget* top = control->window();
+    QWidget* modal = QApplication::activeModalWidget();
+    if (!top->isActiveWindow() && (!modal || modal == top)) {
+        top->activateWindow();
+        if (!QTest::qWaitForWindowActive(top, 1000))
+            return ::testing::AssertionFailure() << "the window of " << Describe(control) << " cannot be activated";
+    }
     const QPoint local = point == QPoint(-1, -1) ? control->rect().center() : point;
-    const QPoint at = control->mapTo(control->window(), local);
+    const QPoint at = control->mapTo(top, local);
     PressWatcher watcher;
     QTest::mouseClick(window, button, Qt::NoModifier, at);
     QWidget* receiver = watcher.receiver;

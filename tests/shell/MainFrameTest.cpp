@@ -12,18 +12,6 @@
 
 namespace {
 
-// Records the view codes the document broadcasts.
-class CodeRecorder : public CWnd {
-public:
-    LRESULT WindowProc(UINT message, WPARAM, LPARAM lParam) override
-    {
-        if (message == WM_VIEW_COMMAND)
-            codes.push_back(*reinterpret_cast<int*>(lParam));
-        return 0;
-    }
-    std::vector<int> codes;
-};
-
 TEST_F(ShellTest, StartWithoutArgumentsShowsANewWorkStateWithItsBarsAndPanes)
 {
     ASSERT_TRUE(Start());
