@@ -23,10 +23,10 @@ public:
     void Detach() { m_dlg = nullptr; }
     void reject() override
     {
-        if (m_dlg)
-            m_dlg->SendMessage(WM_COMMAND, IDCANCEL, 0);
-        else
+        if (!m_dlg)
             QDialog::reject();
+        else if (m_dlg->CancelAllowed())
+            m_dlg->SendMessage(WM_COMMAND, IDCANCEL, 0);
     }
 
 private:
@@ -172,7 +172,14 @@ void CDialog::OnCancel()
 
 void CDialog::OnClose()
 {
-    OnCancel();
+    if (CancelAllowed())
+        OnCancel();
+}
+
+BOOL CDialog::CancelAllowed() const
+{
+    const CWidgetWnd* cancel = GetDlgItem(IDCANCEL);
+    return cancel == nullptr || cancel->IsWindowEnabled();
 }
 
 BOOL CDialog::OnCmdMsg(UINT nID, int nCode, void* pExtra)
