@@ -3,7 +3,6 @@
 #include "ViewTestSupport.h"
 
 #include "common/UserInput.h"
-#include "view/CDlgWait.h"
 
 namespace {
 
@@ -12,13 +11,8 @@ class ProgressWindowInputTest : public ViewTest {};
 TEST_F(ProgressWindowInputTest, StopButtonAndEscAskToStopUntilTheButtonIsDisabled)
 {
     OpenBoth(4);
-    // A fill that runs until the test ends it: the window and the progress are the view's.
     CWinThread running;
-    running.m_bAutoDelete = FALSE;
-    doc->m_gapFillThread = &running;
-    view->m_dlgWait = new CDlgWait(view);
-    ASSERT_TRUE(view->m_dlgWait->Create());
-    view->m_dlgWait->EnableCancel(TRUE);
+    ShowProgressOfAFill(running);
     QWidget* stop = view->m_dlgWait->GetDlgItem(IDCANCEL)->GetWidget();
 
     enum Way { Click, Esc, CloseBox };
