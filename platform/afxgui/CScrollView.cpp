@@ -84,6 +84,9 @@ void CScrollView::UpdateBars()
     m_vert->setSingleStep(std::max(1, static_cast<int>(m_lineDev.cy)));
     m_horz->setVisible(needH);
     m_vert->setVisible(needV);
+    // The bars stand for the window's frame: above every child, such as a form's controls.
+    m_horz->raise();
+    m_vert->raise();
 }
 
 CPoint CScrollView::GetScrollPosition() const

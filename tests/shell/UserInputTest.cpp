@@ -12,6 +12,7 @@
 #include <QDialogButtonBox>
 #include <QElapsedTimer>
 #include <QLineEdit>
+#include <QScrollBar>
 #include <QSlider>
 #include <QStyle>
 #include <QStyleOptionSlider>
@@ -227,6 +228,31 @@ TEST_F(UserInputTest, PanelButtonsFieldsAndSliderAnswerClicksAndKeys)
     EXPECT_TRUE(UserClick(Control(Left(), IDC_RADIO_GREEN)));
     EXPECT_EQ(Left().m_haba, 7);
     EXPECT_EQ(Left().m_gosa, 9);
+}
+
+TEST_F(UserInputTest, PanelScrollBarsLieAboveTheControlsTheyHide)
+{
+    // Panes lower than the panels' forms, and the left one narrower: the left panel shows both
+    // its scroll bars, the right one its vertical bar.
+    WriteProfileInt("Settings", "col_row_info1", 850);
+    WriteProfileInt("Settings", "col_row_info2", 300);
+    StartWithImages();
+    for (bool left : {true, false}) {
+        CSidePanel& panel = Panel(left);
+        int bars = 0;
+        for (auto* bar : panel.GetWidget()->findChildren<QScrollBar*>(Qt::FindDirectChildrenOnly)) {
+            if (!bar->isVisible())
+                continue;
+            ++bars;
+            // A click on the bar's far arrow scrolls the form on.
+            const bool across = bar->orientation() == Qt::Horizontal;
+            const QPoint end = across ? QPoint(bar->width() - 3, bar->height() / 2)
+                                      : QPoint(bar->width() / 2, bar->height() - 3);
+            EXPECT_TRUE(UserClick(bar, Qt::LeftButton, end)) << left << across;
+            EXPECT_GT(bar->value(), 0) << left << across;
+        }
+        EXPECT_EQ(bars, left ? 2 : 1) << left;
+    }
 }
 
 TEST_F(UserInputTest, PostFilterButtonsTakeNoClickNorFocusUntilTheBarIsEnabled)
