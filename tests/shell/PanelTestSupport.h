@@ -88,10 +88,11 @@ protected:
         d.AddView(composite.get());
         CCreateContext context;
         context.m_pCurrentDoc = &d;
+        // Each panel large enough for its whole form: no scroll bar lies over a control.
         left = std::make_unique<CLeftView>();
         right = std::make_unique<CRightView>();
-        ASSERT_TRUE(left->Create(nullptr, "", WS_CHILD | WS_VISIBLE, RECT{0, 0, 500, 220}, nullptr, 1, &context));
-        ASSERT_TRUE(right->Create(nullptr, "", WS_CHILD | WS_VISIBLE, RECT{0, 0, 400, 220}, nullptr, 2, &context));
+        ASSERT_TRUE(left->Create(nullptr, "", WS_CHILD | WS_VISIBLE, RECT{0, 0, 600, 260}, nullptr, 1, &context));
+        ASSERT_TRUE(right->Create(nullptr, "", WS_CHILD | WS_VISIBLE, RECT{0, 0, 480, 260}, nullptr, 2, &context));
         left->OnInitialUpdate();
         right->OnInitialUpdate();
         d.SendLeftPaneCommand(PC_DISABLE);
