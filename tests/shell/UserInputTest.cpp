@@ -177,6 +177,31 @@ TEST_F(UserInputTest, EveryOptionButtonOfBothPanelsTakesAClick)
     }
 }
 
+TEST_F(UserInputTest, TabStepsFromGroupToGroupOntoTheChosenButton)
+{
+    StartWithImages();
+    CSidePanel& panel = Left();
+    ASSERT_TRUE(UserClick(Control(panel, IDC_RADIO_BRIGHTNESS)));
+    ASSERT_TRUE(UserClick(Control(panel, IDC_RADIO_GREEN)));
+    struct Step {
+        Qt::Key key;
+        int focused;
+    };
+    const Step steps[] = {{Qt::Key_Tab, IDC_RADIO_BRIGHTNESS}, {Qt::Key_Tab, IDC_RADIO_WHOLE},
+                          {Qt::Key_Tab, IDC_RADIO_MATCH_ALL},  {Qt::Key_Tab, IDC_VALUE_SLIDER},
+                          {Qt::Key_Backtab, IDC_RADIO_MATCH_ALL}, {Qt::Key_Backtab, IDC_RADIO_WHOLE},
+                          {Qt::Key_Backtab, IDC_RADIO_BRIGHTNESS}, {Qt::Key_Backtab, IDC_RADIO_GREEN}};
+    QWidget* top = Frame()->GetWidget();
+    for (const Step& s : steps) {
+        UserKey(top, s.key, s.key == Qt::Key_Backtab ? Qt::ShiftModifier : Qt::NoModifier);
+        EXPECT_EQ(top->focusWidget(), Control(panel, s.focused)) << s.focused;
+    }
+    // Space on the chosen button keeps the choice.
+    UserKey(top, Qt::Key_Space);
+    EXPECT_EQ(panel.m_channel, 2);
+    EXPECT_TRUE(Checked(panel, IDC_RADIO_GREEN));
+}
+
 TEST_F(UserInputTest, PanelButtonsFieldsAndSliderAnswerClicksAndKeys)
 {
     StartWithImages();
