@@ -10,6 +10,17 @@ namespace {
 
 const char kRadioGroup[] = "afxRadioGroup";
 
+// A check box or radio button takes a click anywhere in its rectangle, not only on its mark and
+// text, as the template's controls do on the platform they come from.
+template <class Base>
+class WholeRectButton : public Base {
+public:
+    using Base::Base;
+
+protected:
+    bool hitButton(const QPoint& pos) const override { return this->rect().contains(pos); }
+};
+
 QButtonGroup* currentGroup(QWidget* parent)
 {
     return qobject_cast<QButtonGroup*>(parent->property(kRadioGroup).value<QObject*>());
@@ -47,11 +58,11 @@ BOOL CButton::Create(const char* lpszCaption, DWORD dwStyle, const RECT& rect, C
         break;
     case BS_CHECKBOX:
     case BS_AUTOCHECKBOX:
-        widget = button = new QCheckBox(caption);
+        widget = button = new WholeRectButton<QCheckBox>(caption);
         break;
     case BS_RADIOBUTTON:
     case BS_AUTORADIOBUTTON: {
-        auto* radio = new QRadioButton(caption);
+        auto* radio = new WholeRectButton<QRadioButton>(caption);
         radio->setAutoExclusive(false);
         QWidget* parent = pParentWnd->GetWidget();
         QButtonGroup* group = currentGroup(parent);
