@@ -1,7 +1,8 @@
 #pragma once
 // A bar made from a dialog template: its buttons send their commands to the frame, through the
 // frame's routing, and their command states are updated at idle time. Disabling the bar's window
-// keeps the controls' look and state but lets no click or key reach them, and none takes the focus.
+// keeps the controls' look and state but lets no click or key reach them, and none takes the
+// focus.
 #include <memory>
 #include <vector>
 

@@ -339,8 +339,11 @@ TEST_F(UserInputTest, EveryToolbarButtonRunsItsCommandWhenEnabled)
         opener << "#!/bin/sh\necho \"$1\" > '" << opened << "'\n";
     }
     std::filesystem::permissions(PathOf("xdg-open"), std::filesystem::perms::owner_all);
-    const std::string path = std::getenv("PATH") ? std::getenv("PATH") : "";
-    setenv("PATH", (PathOf("") + ":" + path).c_str(), 1);
+    struct SearchPath {
+        std::string kept = std::getenv("PATH") ? std::getenv("PATH") : "";
+        explicit SearchPath(const std::string& first) { setenv("PATH", (first + ":" + kept).c_str(), 1); }
+        ~SearchPath() { setenv("PATH", kept.c_str(), 1); }
+    } searchPath(PathOf(""));
 
     std::vector<UINT> ran;
     std::vector<UINT> enabled;
@@ -373,7 +376,6 @@ TEST_F(UserInputTest, EveryToolbarButtonRunsItsCommandWhenEnabled)
                 QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
         }
     }
-    setenv("PATH", path.c_str(), 1);
 
     EXPECT_EQ(ran, enabled);
     // What a loaded pair of pictures always allows.
