@@ -11,6 +11,7 @@
 #include <QAction>
 #include <QDialogButtonBox>
 #include <QElapsedTimer>
+#include <QLabel>
 #include <QLineEdit>
 #include <QScrollBar>
 #include <QSlider>
@@ -245,6 +246,14 @@ TEST_F(UserInputTest, PanelButtonsFieldsAndSliderAnswerClicksAndKeys)
         EXPECT_TRUE(UserClick(slider, Qt::LeftButton, QPoint(4, GrooveRow(*slider))));
         EXPECT_EQ(panel.m_value, 115) << left;
         EXPECT_EQ(image.m_contrast[0], 115) << left;
+    }
+
+    // A click on a label or the picture leaves the focus where it was.
+    QWidget* field = Control(Left(), IDC_VALUE_EDIT);
+    ASSERT_TRUE(UserClick(field));
+    for (QLabel* label : Left().GetWidget()->findChildren<QLabel*>()) {
+        UserClick(label);
+        EXPECT_EQ(Frame()->GetWidget()->focusWidget(), field) << label->text().toStdString();
     }
 
     // The matching settings: typed, and read by the next exchange.

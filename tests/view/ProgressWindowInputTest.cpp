@@ -14,6 +14,10 @@ TEST_F(ProgressWindowInputTest, StopButtonAndEscAskToStopUntilTheButtonIsDisable
     CWinThread running;
     ShowProgressOfAFill(running);
     QWidget* stop = view->m_dlgWait->GetDlgItem(IDCANCEL)->GetWidget();
+    // A click on the progress bar takes no focus.
+    QWidget* bar = view->m_dlgWait->GetDlgItem(IDC_WAIT_PROGRESS)->GetWidget();
+    EXPECT_TRUE(UserClick(bar));
+    EXPECT_NE(bar->window()->focusWidget(), bar);
 
     enum Way { Click, Esc, CloseBox };
     struct Case {
