@@ -2,6 +2,8 @@
 // help; the placement and splitter sizes kept in the profile.
 #include "ShellTestSupport.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QWidget>
 
 #include "platform/afxgui/CCmdUI.h"
@@ -98,6 +100,13 @@ TEST_F(ShellTest, ClosingWhileAFillRunsStopsTheFillAndWaitsForItsEnd)
     ASSERT_NE(Frame()->GetWidget(), nullptr);   // still open
     Doc()->m_gapFillThread = nullptr;
     Close();
+    // The close retry and the idle timer of the destroyed frame come to nothing once the frame
+    // object is gone, though its window still waits for its deferred deletion.
+    m_app.reset();
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < 150)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
 }
 
 TEST_F(ShellTest, AboutBoxShowsTitleVersionAndOk)
