@@ -152,7 +152,11 @@ void CMainFrame::OnClose()
     if (doc && doc->IsFillRunning()) {
         doc->m_gapFillParam.m_cancel.store(1);
         if (QWidget* widget = GetWidget())
-            QTimer::singleShot(kCloseRetryMs, widget, [this] { OnClose(); });
+            // Through the widget: a frame destroyed meanwhile leaves it without its object.
+            QTimer::singleShot(kCloseRetryMs, widget, [widget] {
+                if (auto* frame = dynamic_cast<CMainFrame*>(FromWidget(widget)))
+                    frame->OnClose();
+            });
         return;
     }
     CPersistentFrame::OnClose();

@@ -1,7 +1,5 @@
 #include "shell/CSysProSeet.h"
 
-#include <QWidget>
-
 IMPLEMENT_DYNAMIC(CSysProSeet, CPropertySheet)
 
 BEGIN_MESSAGE_MAP(CSysProSeet, CPropertySheet)
@@ -23,11 +21,5 @@ BOOL CSysProSeet::OnCommand(WPARAM wParam, LPARAM lParam)
 
 BOOL CSysProSeet::OnInitDialog()
 {
-    const BOOL result = CPropertySheet::OnInitDialog();
-    // The page's tab holds the page at the size of its template, so the sheet opens large enough
-    // to show every field.
-    if (QWidget* page = m_configPage.GetWidget())
-        if (QWidget* holder = page->parentWidget())
-            holder->setMinimumSize(page->size());
-    return result;
+    return CPropertySheet::OnInitDialog();
 }

@@ -10,6 +10,17 @@ namespace {
 
 const char kRadioGroup[] = "afxRadioGroup";
 
+// A check box or radio button takes a click anywhere in its rectangle, not only on its mark and
+// text, as the template's controls do on the platform they come from.
+template <class Base>
+class WholeRectButton : public Base {
+public:
+    using Base::Base;
+
+protected:
+    bool hitButton(const QPoint& pos) const override { return this->rect().contains(pos); }
+};
+
 QButtonGroup* currentGroup(QWidget* parent)
 {
     return qobject_cast<QButtonGroup*>(parent->property(kRadioGroup).value<QObject*>());
@@ -41,14 +52,17 @@ BOOL CButton::Create(const char* lpszCaption, DWORD dwStyle, const RECT& rect, C
     switch (dwStyle & BS_TYPEMASK) {
     case BS_GROUPBOX:
         widget = new QGroupBox(caption);
+        // A group box only frames the controls listed with it, before or after it: clicks pass
+        // through it to what lies beneath, and it never takes the focus.
+        widget->setAttribute(Qt::WA_TransparentForMouseEvents);
         break;
     case BS_CHECKBOX:
     case BS_AUTOCHECKBOX:
-        widget = button = new QCheckBox(caption);
+        widget = button = new WholeRectButton<QCheckBox>(caption);
         break;
     case BS_RADIOBUTTON:
     case BS_AUTORADIOBUTTON: {
-        auto* radio = new QRadioButton(caption);
+        auto* radio = new WholeRectButton<QRadioButton>(caption);
         radio->setAutoExclusive(false);
         QWidget* parent = pParentWnd->GetWidget();
         QButtonGroup* group = currentGroup(parent);
@@ -70,6 +84,10 @@ BOOL CButton::Create(const char* lpszCaption, DWORD dwStyle, const RECT& rect, C
     }
     if (!CreateControl(widget, dwStyle, rect, pParentWnd, nID))
         return FALSE;
+    if ((dwStyle & BS_TYPEMASK) == BS_GROUPBOX) {
+        widget->setFocusPolicy(Qt::NoFocus);
+        widget->lower();   // drawn beneath its siblings, so it never hides a control it frames
+    }
     if (button)
         QObject::connect(button, &QAbstractButton::clicked, button, [button] { NotifyParent(button, BN_CLICKED); });
     return TRUE;

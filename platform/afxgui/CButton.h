@@ -1,7 +1,7 @@
 #pragma once
 // A button control: push button, check box, radio button or group box, by its style. A click
 // sends BN_CLICKED to the window holding it; an automatic check box or radio button changes its
-// state first.
+// state first. A group box lies beneath its siblings and lets every click through.
 #include "platform/afxgui/CWidgetWnd.h"
 
 constexpr DWORD BS_PUSHBUTTON = 0x0;

@@ -23,10 +23,10 @@ public:
     void Detach() { m_dlg = nullptr; }
     void reject() override
     {
-        if (m_dlg)
-            m_dlg->SendMessage(WM_COMMAND, IDCANCEL, 0);
-        else
+        if (!m_dlg)
             QDialog::reject();
+        else if (m_dlg->CancelAllowed())
+            m_dlg->SendMessage(WM_COMMAND, IDCANCEL, 0);
     }
 
 private:
@@ -106,6 +106,10 @@ INT_PTR CDialog::DoModal()
     }
     if (m_nModalResult == -1) {
         if (runner()) {
+            // Shown and modal as the dialog's own loop would show it, so that the runner's
+            // input meets the window a user would see.
+            if (QWidget* w = GetWidget())
+                w->show();
             runner()(*this);
         } else if (auto* dialog = qobject_cast<QDialog*>(GetWidget())) {
             dialog->exec();
@@ -168,7 +172,14 @@ void CDialog::OnCancel()
 
 void CDialog::OnClose()
 {
-    OnCancel();
+    if (CancelAllowed())
+        OnCancel();
+}
+
+BOOL CDialog::CancelAllowed() const
+{
+    const CWidgetWnd* cancel = GetDlgItem(IDCANCEL);
+    return cancel == nullptr || cancel->IsWindowEnabled();
 }
 
 BOOL CDialog::OnCmdMsg(UINT nID, int nCode, void* pExtra)

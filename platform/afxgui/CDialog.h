@@ -1,12 +1,13 @@
 #pragma once
 // A dialog made from a dialog template: modal (DoModal, ended by EndDialog) or modeless (Create,
 // ended by DestroyWindow). Its buttons send their commands to it; OK (id 1, also Enter on the
-// default button) runs OnOK, Cancel (id 2, also Esc and the close box) runs OnCancel. Controls
-// are found by id and exchange data with the dialog's fields through DoDataExchange.
+// default button) runs OnOK, Cancel (id 2, also Esc and the close box, unless a Cancel button is
+// disabled) runs OnCancel. Controls are found by id and exchange data with the dialog's fields
+// through DoDataExchange.
 //
 // A test may install a runner that plays the user while a modal dialog shows: it runs after
-// OnInitDialog instead of the dialog's event loop, and DoModal returns what EndDialog was given
-// (IDCANCEL when the runner ended nothing).
+// OnInitDialog, with the dialog shown, instead of the dialog's event loop, and DoModal returns
+// what EndDialog was given (IDCANCEL when the runner ended nothing).
 #include <functional>
 #include <memory>
 #include <vector>
@@ -38,6 +39,8 @@ public:
     // Ends the dialog with IDCANCEL.
     virtual void OnCancel();
     afx_msg void OnClose() override;
+    // Esc and the close box cancel only while the dialog has no Cancel button or an enabled one.
+    BOOL CancelAllowed() const;
 
     BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra) override;
 

@@ -60,9 +60,13 @@ BOOL CDialogBar::Create(CWidgetWnd* pParentWnd, UINT nIDTemplate, UINT nStyle, U
     AfxCreateDialogControls(this, *t, m_controls);
     panel->setMinimumSize(panel->size());
     m_blocker = std::make_unique<InputBlocker>(&m_bEnabled);
-    for (const auto& control : m_controls)
-        if (control->GetWidget())
-            control->GetWidget()->installEventFilter(m_blocker.get());
+    for (const auto& control : m_controls) {
+        QWidget* widget = control->GetWidget();
+        m_focusPolicies.push_back(widget ? widget->focusPolicy() : Qt::NoFocus);
+        if (widget)
+            widget->installEventFilter(m_blocker.get());
+    }
+    EnableWindow(m_bEnabled);
     AttachToFrame(pParentWnd);
     panel->show();
     return TRUE;
@@ -72,6 +76,16 @@ BOOL CDialogBar::EnableWindow(BOOL bEnable)
 {
     const BOOL wasDisabled = m_bEnabled ? FALSE : TRUE;
     m_bEnabled = bEnable ? TRUE : FALSE;
+    // A disabled bar's controls take no focus, from a click or from Tab, and give up the one
+    // they hold; enabled again, each takes the focus as its style says.
+    for (std::size_t i = 0; i < m_controls.size() && i < m_focusPolicies.size(); ++i) {
+        QWidget* control = m_controls[i]->GetWidget();
+        if (!control)
+            continue;
+        control->setFocusPolicy(m_bEnabled ? m_focusPolicies[i] : Qt::NoFocus);
+        if (!m_bEnabled && control->hasFocus())
+            control->clearFocus();
+    }
     return wasDisabled;
 }
 

@@ -171,7 +171,11 @@ BOOL CFrameWnd::LoadFrame(UINT nIDResource, DWORD dwDefaultStyle, CWidgetWnd* pP
     RecalcLayout();
     SetMessageText(AFX_IDS_IDLEMESSAGE);
     m_idleTimer = new QTimer(window);
-    QObject::connect(m_idleTimer, &QTimer::timeout, window, [this] { OnIdleUpdateCmdUI(); });
+    // Through the widget, which outlives a destroyed frame until its events are done.
+    QObject::connect(m_idleTimer, &QTimer::timeout, window, [window] {
+        if (auto* frame = dynamic_cast<CFrameWnd*>(FromWidget(window)))
+            frame->OnIdleUpdateCmdUI();
+    });
     m_idleTimer->start(100);
     OnUpdateFrameTitle(TRUE);
     return TRUE;

@@ -18,7 +18,10 @@ BOOL CProgressCtrl::Create(DWORD dwStyle, const RECT& rect, CWidgetWnd* pParentW
     bar->setRange(0, 100);
     bar->setValue(0);
     bar->setTextVisible(false);
-    return CreateControl(bar, dwStyle, rect, pParentWnd, nID);
+    if (!CreateControl(bar, dwStyle, rect, pParentWnd, nID))
+        return FALSE;
+    bar->setFocusPolicy(Qt::NoFocus);   // it only shows; a click leaves the focus where it is
+    return TRUE;
 }
 
 void CProgressCtrl::SetRange(short nLower, short nUpper)

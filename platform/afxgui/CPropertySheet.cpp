@@ -172,6 +172,9 @@ INT_PTR CPropertySheet::DoModal()
     for (CPropertyPage* page : m_pages) {
         auto* holder = new QWidget;
         page->CreatePage(holder);
+        // The tab holds the page at its template's size: the sheet opens large enough for it.
+        if (QWidget* pageWidget = page->GetWidget())
+            holder->setMinimumSize(pageWidget->size());
         m_tabs->addTab(holder, QString::fromUtf8(page->GetCaption().c_str()));
     }
     m_tabs->setCurrentIndex(m_nActive);
@@ -185,10 +188,14 @@ INT_PTR CPropertySheet::DoModal()
     GetActivePage()->OnSetActive();
 
     m_nModalResult = -1;
-    if (runner())
+    if (runner()) {
+        // Shown and modal as the sheet's own loop would show it (see CDialog).
+        dialog->setModal(true);
+        dialog->show();
         runner()(*this);
-    else
+    } else {
         dialog->exec();
+    }
     const INT_PTR result = m_nModalResult == -1 ? IDCANCEL : m_nModalResult;
 
     for (CPropertyPage* page : m_pages)

@@ -41,7 +41,10 @@ BOOL CStatic::Create(const char* lpszText, DWORD dwStyle, const RECT& rect, CWid
     auto* label = new TextLabel(QString::fromUtf8(lpszText ? lpszText : ""));
     label->setTextFormat(Qt::PlainText);
     label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    return CreateControl(label, dwStyle, rect, pParentWnd, nID);
+    if (!CreateControl(label, dwStyle, rect, pParentWnd, nID))
+        return FALSE;
+    label->setFocusPolicy(Qt::NoFocus);   // a click on a text or picture leaves the focus where it is
+    return TRUE;
 }
 
 void CStatic::SetIcon(const QImage& icon)

@@ -2,6 +2,8 @@
 // help; the placement and splitter sizes kept in the profile.
 #include "ShellTestSupport.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QWidget>
 
@@ -13,18 +15,6 @@
 #include "shell/CAboutDlg.h"
 
 namespace {
-
-// Records the view codes the document broadcasts.
-class CodeRecorder : public CWnd {
-public:
-    LRESULT WindowProc(UINT message, WPARAM, LPARAM lParam) override
-    {
-        if (message == WM_VIEW_COMMAND)
-            codes.push_back(*reinterpret_cast<int*>(lParam));
-        return 0;
-    }
-    std::vector<int> codes;
-};
 
 TEST_F(ShellTest, StartWithoutArgumentsShowsANewWorkStateWithItsBarsAndPanes)
 {
@@ -112,6 +102,13 @@ TEST_F(ShellTest, ClosingWhileAFillRunsStopsTheFillAndWaitsForItsEnd)
     ASSERT_NE(Frame()->GetWidget(), nullptr);   // still open
     Doc()->m_gapFillThread = nullptr;
     Close();
+    // The close retry and the idle timer of the destroyed frame come to nothing once the frame
+    // object is gone, though its window still waits for its deferred deletion.
+    m_app.reset();
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < 150)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
 }
 
 TEST_F(ShellTest, AboutBoxShowsTitleVersionAndOk)

@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "common/UserInput.h"
 #include "document/DocTestSupport.h"
 #include "platform/afx/WaitCursor.h"
 #include "platform/afxgui/CCreateContext.h"
@@ -87,10 +88,11 @@ protected:
         d.AddView(composite.get());
         CCreateContext context;
         context.m_pCurrentDoc = &d;
+        // Each panel large enough for its whole form: no scroll bar lies over a control.
         left = std::make_unique<CLeftView>();
         right = std::make_unique<CRightView>();
-        ASSERT_TRUE(left->Create(nullptr, "", WS_CHILD | WS_VISIBLE, RECT{0, 0, 500, 220}, nullptr, 1, &context));
-        ASSERT_TRUE(right->Create(nullptr, "", WS_CHILD | WS_VISIBLE, RECT{0, 0, 400, 220}, nullptr, 2, &context));
+        ASSERT_TRUE(left->Create(nullptr, "", WS_CHILD | WS_VISIBLE, RECT{0, 0, 600, 260}, nullptr, 1, &context));
+        ASSERT_TRUE(right->Create(nullptr, "", WS_CHILD | WS_VISIBLE, RECT{0, 0, 480, 260}, nullptr, 2, &context));
         left->OnInitialUpdate();
         right->OnInitialUpdate();
         d.SendLeftPaneCommand(PC_DISABLE);
@@ -110,7 +112,8 @@ protected:
         CWidgetWnd* control = panel.GetDlgItem(id);
         return control ? qobject_cast<Widget*>(control->GetWidget()) : nullptr;
     }
-    static void Click(CSidePanel& panel, int id) { Control<QAbstractButton>(panel, id)->click(); }
+    // A user's click at the button's centre.
+    static void Click(CSidePanel& panel, int id) { EXPECT_TRUE(UserClick(Control<QAbstractButton>(panel, id))) << id; }
     // The user's edit of a number field that leaves `text` in it, as a paste does.
     static void Type(CSidePanel& panel, int id, const QString& text)
     {

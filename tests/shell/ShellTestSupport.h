@@ -20,6 +20,18 @@
 #include "shell/CMainFrame.h"
 #include "shell/CPastiqApp.h"
 
+// Records the view codes the document broadcasts, as a view of the document.
+class CodeRecorder : public CWnd {
+public:
+    LRESULT WindowProc(UINT message, WPARAM, LPARAM lParam) override
+    {
+        if (message == WM_VIEW_COMMAND)
+            codes.push_back(*reinterpret_cast<int*>(lParam));
+        return 0;
+    }
+    std::vector<int> codes;
+};
+
 class ShellTest : public IsolatedTest {
 protected:
     void TearDown() override

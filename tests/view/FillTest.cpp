@@ -207,11 +207,7 @@ TEST_F(FillTest, ProgressMovesTheBarWritesThePercentAndEndsCancellingAfter80)
 {
     OpenBoth(4);
     CWinThread running;
-    running.m_bAutoDelete = FALSE;
-    doc->m_gapFillThread = &running;
-    view->m_dlgWait = new CDlgWait(view);
-    view->m_dlgWait->Create();
-    view->m_dlgWait->EnableCancel(TRUE);
+    ShowProgressOfAFill(running);
     EXPECT_EQ(view->m_dlgWait->m_percentText, "0％　終了しました...");
     CWidgetWnd* stop = view->m_dlgWait->GetDlgItem(IDCANCEL);
     ASSERT_NE(stop, nullptr);

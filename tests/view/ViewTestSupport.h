@@ -21,6 +21,7 @@
 #include "platform/afx/Profile.h"
 #include "platform/afx/WaitCursor.h"
 #include "platform/afxgui/CCreateContext.h"
+#include "view/CDlgWait.h"
 #include "view/CPastiqView.h"
 
 // Image 1's and image 2's colours: distinct per pixel, never white.
@@ -94,6 +95,17 @@ protected:
     }
 
     void Send(int code) { doc->SendViewCommand(code); }
+
+    // The progress window of a fill that runs until the test sets the document's thread back to
+    // null; `running` stands for the worker. Its stop button is enabled.
+    void ShowProgressOfAFill(CWinThread& running)
+    {
+        running.m_bAutoDelete = FALSE;
+        doc->m_gapFillThread = &running;
+        view->m_dlgWait = new CDlgWait(view);
+        view->m_dlgWait->Create();
+        view->m_dlgWait->EnableCancel(TRUE);
+    }
 
     // Runs the event loop until the fill's worker has reported its end.
     bool WaitForFill(int ms = 20000)

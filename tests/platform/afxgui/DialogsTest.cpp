@@ -21,6 +21,7 @@
 #include <fstream>
 #include <vector>
 
+#include "common/UserInput.h"
 #include "platform/afx/WaitCursor.h"
 #include "platform/afxgui/CDataExchange.h"
 #include "platform/afxgui/CDialog.h"
@@ -53,7 +54,9 @@ void RegisterTemplates()
     AfxRegisterDialogTemplate(IDD_SETTINGS, {"ｿﾌﾄｳｪｱ設定", 255, 235, "ＭＳ Ｐゴシック", 9,
                                              {EditItem(IDC_STEP, 7), EditItem(IDC_WIDTH, 55), EditItem(IDC_NOISE, 73),
                                               {AfxDialogItem::RadioButton, IDC_LOADER, 14, 118, 106, 10, "標準", WS_GROUP},
-                                              {AfxDialogItem::RadioButton, IDC_LOADER + 1, 124, 118, 32, 10, "Susie"}}});
+                                              {AfxDialogItem::RadioButton, IDC_LOADER + 1, 124, 118, 32, 10, "Susie"},
+                                              // Listed after the buttons it frames, so made after them.
+                                              {AfxDialogItem::GroupBox, IDC_STATIC, 7, 103, 167, 34, "ﾌﾟﾗｸﾞｲﾝ"}}});
     AfxRegisterDialogTemplate(IDD_WAIT, {"計算しています", 235, 106, "ＭＳ Ｐゴシック", 9,
                                          {{AfxDialogItem::PushButton, IDCANCEL, 179, 85, 50, 14, "中止", WS_DISABLED | WS_TABSTOP},
                                           {AfxDialogItem::Progress, IDC_PROGRESS, 7, 71, 222, 10, "", WS_BORDER},
@@ -121,7 +124,8 @@ protected:
         AfxGuiTest::TearDown();
     }
     static void Type(CWidgetWnd& dlg, int id, const char* text) { dlg.GetDlgItem(id)->SetWindowText(text); }
-    static void Click(CWidgetWnd& dlg, int id) { qobject_cast<QAbstractButton*>(dlg.GetDlgItem(id)->GetWidget())->click(); }
+    // A user's click at the control's centre.
+    static void Click(CWidgetWnd& dlg, int id) { EXPECT_TRUE(UserClick(dlg.GetDlgItem(id)->GetWidget())) << id; }
 };
 
 TEST_F(DialogsTest, OkChecksTheFieldAndKeepsTheDialogOpenWithTheFrameworksMessage)

@@ -7,6 +7,7 @@
 #include <QTest>
 #include <QToolBar>
 
+#include "common/UserInput.h"
 #include "platform/afxgui/CCmdUI.h"
 #include "platform/afxgui/CCommandLineInfo.h"
 #include "platform/afxgui/CCreateContext.h"
@@ -207,7 +208,7 @@ TEST_F(FrameBarsTest, TheToolbarToggleShowsAndHidesTheFirstToolbarOnly)
     EXPECT_FALSE(f->m_toolBar.GetWidget()->isHidden());
 }
 
-TEST_F(FrameBarsTest, ADisabledDialogBarKeepsItsButtonsLookButTakesNoClick)
+TEST_F(FrameBarsTest, ADisabledDialogBarKeepsItsButtonsLookButTakesNoClickNorFocus)
 {
     CBarsFrame* f = Frame();
     auto* button = qobject_cast<QAbstractButton*>(f->m_dialogBar.GetDlgItem(ID_BAR_BUTTON)->GetWidget());
@@ -215,12 +216,16 @@ TEST_F(FrameBarsTest, ADisabledDialogBarKeepsItsButtonsLookButTakesNoClick)
     EXPECT_EQ(button->text(), QString::fromUtf8("合成直後に戻す"));
     f->OnIdleUpdateCmdUI();
     EXPECT_TRUE(button->isEnabled());
-    QTest::mouseClick(button, Qt::LeftButton);
+    EXPECT_TRUE(UserClick(button));
     EXPECT_TRUE(CallLog().empty());
+    EXPECT_NE(f->GetWidget()->focusWidget(), button);
+    UserKey(button, Qt::Key_Tab);   // Tab passes it by too
+    EXPECT_NE(f->GetWidget()->focusWidget(), button);
 
     f->m_dialogBar.EnableWindow(TRUE);
-    QTest::mouseClick(button, Qt::LeftButton);
+    EXPECT_TRUE(UserClick(button));
     EXPECT_EQ(CallLog(), std::vector<std::string>{"frame:bar button"});
+    EXPECT_EQ(f->GetWidget()->focusWidget(), button);
 }
 
 TEST_F(FrameBarsTest, WindowPlacementKeepsTheNormalRectangleThroughMaximisedAndMinimisedStates)

@@ -8,6 +8,7 @@
 #include <QScrollBar>
 #include <QTest>
 
+#include "common/UserInput.h"
 #include "platform/afxgui/CClientDC.h"
 #include "platform/afxgui/CDataExchange.h"
 #include "platform/afxgui/CFormView.h"
@@ -157,8 +158,9 @@ TEST_F(ViewsTest, AFormViewShowsItsFieldsAtItsInitialUpdateAndReportsOnlyTheUser
     EXPECT_TRUE(CallLog().empty());   // the exchange's own text is no edit
 
     form.GetWidget()->show();
-    QTest::keyClicks(edit->GetWidget(), "3");
-    QTest::mouseClick(form.GetDlgItem(IDC_BUTTON)->GetWidget(), Qt::LeftButton);
+    EXPECT_TRUE(UserClick(edit->GetWidget()));   // the caret goes after the text
+    UserKey(edit->GetWidget(), Qt::Key_3);
+    EXPECT_TRUE(UserClick(form.GetDlgItem(IDC_BUTTON)->GetWidget()));
     EXPECT_EQ(CallLog(), (std::vector<std::string>{"form:change 73", "form:button"}));
     ASSERT_TRUE(form.UpdateData(TRUE));
     EXPECT_EQ(form.m_value, 73);
