@@ -133,9 +133,23 @@ public:
         const Integral* above = Row(m_last);
         ++m_last;
         Integral* row = m_ring.get() + static_cast<size_t>(m_last % m_ringRows) * m_stride;
-        Integral running = 0;
         row[0] = 0;
-        for (int x = 0; x < m_plane.cols; ++x) {
+        // Four pixels at a time: their running sums within the four (two shifted additions),
+        // plus the sum of the row to their left.
+        const IntegralX4 zero = {0, 0, 0, 0};
+        IntegralX4 carry = zero;
+        int x = 0;
+        for (; x + 4 <= m_plane.cols; x += 4) {
+            IntegralX4 v = {src[x], src[x + 1], src[x + 2], src[x + 3]};
+            v += __builtin_shufflevector(zero, v, 3, 4, 5, 6);
+            v += __builtin_shufflevector(zero, v, 2, 3, 4, 5);
+            v += carry;
+            carry = __builtin_shufflevector(v, v, 3, 3, 3, 3);
+            const IntegralX4 sums = Load<IntegralX4, 1>(above + x + 1) + v;
+            std::memcpy(row + x + 1, &sums, sizeof sums);
+        }
+        Integral running = carry[0];
+        for (; x < m_plane.cols; ++x) {
             running += src[x];
             row[x + 1] = above[x + 1] + running;
         }
@@ -252,6 +266,9 @@ public:
             break;
         case 4:
             j = wide ? DeterminantsWide<4>(rows, first, last, det) : Determinants<IntegralX4, 4>(rows, first, last, det);
+            break;
+        case 8:
+            j = wide ? DeterminantsWide<8>(rows, first, last, det) : Determinants<IntegralX4, 8>(rows, first, last, det);
             break;
         default:
             break;
