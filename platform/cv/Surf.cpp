@@ -252,30 +252,30 @@ public:
     {
         const Rows rows = RowsAt(sums, y);
         int j = first;
-#if defined(__x86_64__)
-        static const bool wide = __builtin_cpu_supports("avx2");
-#else
-        constexpr bool wide = false;
-#endif
         switch (step) {
-        case 1:
-            j = wide ? DeterminantsWide<1>(rows, first, last, det) : Determinants<IntegralX4, 1>(rows, first, last, det);
-            break;
-        case 2:
-            j = wide ? DeterminantsWide<2>(rows, first, last, det) : Determinants<IntegralX4, 2>(rows, first, last, det);
-            break;
-        case 4:
-            j = wide ? DeterminantsWide<4>(rows, first, last, det) : Determinants<IntegralX4, 4>(rows, first, last, det);
-            break;
-        case 8:
-            j = wide ? DeterminantsWide<8>(rows, first, last, det) : Determinants<IntegralX4, 8>(rows, first, last, det);
-            break;
-        default:
-            break;
+        case 1: j = VectorDeterminants<1>(rows, first, last, det); break;
+        case 2: j = VectorDeterminants<2>(rows, first, last, det); break;
+        case 4: j = VectorDeterminants<4>(rows, first, last, det); break;
+        case 8: j = VectorDeterminants<8>(rows, first, last, det); break;
+        default: break;
         }
         for (; j <= last; ++j) {
             det[j] = Determinant(At<Integral>(rows, j * step));
         }
+    }
+
+    // Determinants from sample first on, eight or four samples at a time as the processor allows,
+    // as far as whole vectors go; returns the first sample not done.
+    template <int S>
+    int VectorDeterminants(const Rows& rows, int first, int last, float* det) const
+    {
+#if defined(__x86_64__)
+        static const bool wide = __builtin_cpu_supports("avx2");
+        if (wide) {
+            return DeterminantsWide<S>(rows, first, last, det);
+        }
+#endif
+        return Determinants<IntegralX4, S>(rows, first, last, det);
     }
 
     // Determinants from sample first on, a vector of samples at a time, as long as the vector's
