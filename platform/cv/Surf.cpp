@@ -52,8 +52,9 @@ using Integral = std::uint32_t;
 using IntegralX4 = Integral __attribute__((vector_size(16)));
 using Int32X4 = std::int32_t __attribute__((vector_size(16)));
 using FloatX4 = float __attribute__((vector_size(16)));
-// The eight-lane helpers are only ever inlined into the AVX2 function that uses them, so the
-// calling convention GCC warns about for 32-byte vectors never comes into play.
+// Everything that handles eight lanes is always inlined (at every optimisation level) into the
+// AVX2 function that uses it: no 32-byte vector ever crosses a call, so the calling convention
+// GCC warns about for them never comes into play.
 #pragma GCC diagnostic ignored "-Wpsabi"
 using IntegralX8 = Integral __attribute__((vector_size(32)));
 using Int32X8 = std::int32_t __attribute__((vector_size(32)));
@@ -174,7 +175,7 @@ struct Responses {
 };
 
 template <class F>
-F Determinant(const Responses<F>& r)
+[[gnu::always_inline]] inline F Determinant(const Responses<F>& r)
 {
     return r.dxx * r.dyy - 0.81f * r.dxy * r.dxy;
 }

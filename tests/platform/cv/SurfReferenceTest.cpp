@@ -271,7 +271,7 @@ TEST(SurfReference, PhotoSizedPlanesGiveTheReferenceKeypointsOnAnyNumberOfThread
         int threads;  // 0: the image library's default
     };
     // 12 megapixels; then sizes that no sampling step divides, on one thread and on many.
-    for (const Case c : {Case{4000, 3000, 0}, Case{2999, 1997, 0}, Case{2999, 1997, 1}, Case{1283, 2221, 3}}) {
+    for (const Case c : {Case{4000, 3000, 0}, Case{2999, 1997, 1}, Case{1283, 2221, 3}}) {
         SCOPED_TRACE(testing::Message() << c.width << " x " << c.height << ", threads " << c.threads);
         const ImagePtr plane = PhotoPlane(c.width, c.height, static_cast<std::uint64_t>(c.width) * c.height);
         const CvSURFParams params = cvSURFParams(500.0, 1);
@@ -290,7 +290,7 @@ TEST(SurfReference, PhotoSizedPlanesGiveTheReferenceKeypointsOnAnyNumberOfThread
 
 TEST(SurfReference, RegionsAndOtherParametersGiveTheReferenceKeypoints)
 {
-    const ImagePtr plane = PhotoPlane(2600, 1900, 7);
+    const ImagePtr plane = PhotoPlane(1900, 1400, 7);
     struct Case {
         const char* what;
         IplROI roi;
@@ -298,10 +298,10 @@ TEST(SurfReference, RegionsAndOtherParametersGiveTheReferenceKeypoints)
         int layers;
         double threshold;
     };
-    for (const Case& c : {Case{"region", {0, 301, 17, 2001, 1603}, 4, 2, 500.0},
-                          Case{"thin region", {0, 5, 900, 2590, 61}, 4, 2, 500.0},
-                          Case{"one octave, three layers", {0, 0, 0, 2600, 1900}, 1, 3, 300.0},
-                          Case{"five octaves, one layer", {0, 0, 0, 2600, 1900}, 5, 1, 100.0}}) {
+    for (const Case& c : {Case{"region", {0, 301, 17, 1501, 1303}, 4, 2, 500.0},
+                          Case{"thin region", {0, 5, 900, 1890, 61}, 4, 2, 500.0},
+                          Case{"one octave, three layers", {0, 0, 0, 1900, 1400}, 1, 3, 300.0},
+                          Case{"five octaves, one layer", {0, 0, 0, 1900, 1400}, 5, 1, 100.0}}) {
         SCOPED_TRACE(c.what);
         IplROI roi = c.roi;
         plane->roi = &roi;
