@@ -31,7 +31,8 @@ CvSURFParams cvSURFParams(double hessianThreshold, int extended);
 // Replaces keypoints with the keypoints of image (a 1-channel 8-bit plane; an attached region
 // limits the search to region ∩ image, and positions then count from the region's corner) and
 // returns their number. mask must be null: with a mask, an image that is not an 8-bit plane, or
-// nOctaves or nOctaveLayers outside 1..16, the list is left empty and 0 is returned. Keypoints come in a fixed order: octave, row, layer,
-// column; the same plane always gives the same list.
+// nOctaves or nOctaveLayers outside 1..16, the list is left empty and 0 is returned. Keypoints
+// come in a fixed order: octave, row, layer, column; the same plane always gives the same list,
+// on any number of the image library's threads.
 int cvExtractSURF(const IplImage* image, const IplImage* mask, std::vector<CvSURFPoint>& keypoints,
                   const CvSURFParams& params);
