@@ -82,6 +82,11 @@ void CDlgWait::OnOK()
 
 void CDlgWait::OnCancel()
 {
+    // Esc and the close box cancel the dialog as the button does; once the button is disabled
+    // (past 80 %) the fill can no longer be stopped, so none of them asks.
+    CWidgetWnd* button = GetDlgItem(IDCANCEL);
+    if (button == nullptr || !button->IsWindowEnabled())
+        return;
     int zero = 0;
     ::SendMessage(m_view, WM_GAPFILL_CANCEL, reinterpret_cast<WPARAM>(&zero),
                   reinterpret_cast<LPARAM>(&zero));
