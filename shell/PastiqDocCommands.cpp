@@ -82,7 +82,7 @@ const AFX_MSGMAP* PastiqDocMessageMap()
 
 const bool registered = AfxRegisterMessageMapOf<CPastiqDoc, CDocument>(&PastiqDocMessageMap);
 
-// A composite exists and no detailed fill reads it.
+// A composite exists and no detailed fill works on it.
 BOOL CanChangeComposite(const CPastiqDoc& doc)
 {
     return doc.m_composite != nullptr && !doc.IsFillRunning();
@@ -147,10 +147,8 @@ void CPastiqDoc::OnUpdateMoveRight(CCmdUI* pCmdUI)
 
 void CPastiqDoc::OnUpdateNeedComposite(CCmdUI* pCmdUI)
 {
-    const UINT id = pCmdUI->m_nID;
-    // Saving reads the composite only, so it stays possible while a fill runs.
-    const bool readsOnly = id == ID_SAVE_COMPOSITE || id == ID_SAVE_LEFT_HISTOGRAM || id == ID_SAVE_RIGHT_HISTOGRAM;
-    pCmdUI->Enable(readsOnly ? m_composite != nullptr : CanChangeComposite(*this));
+    // The exports wait for a running fill too: they read pixels the worker is writing.
+    pCmdUI->Enable(CanChangeComposite(*this));
 }
 
 void CPastiqDoc::OnUpdateAddBorder(CCmdUI* pCmdUI) { pCmdUI->SetCheck(m_teachMode == TEACH_ADD ? 1 : 0); }

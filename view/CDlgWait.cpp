@@ -82,6 +82,10 @@ void CDlgWait::OnOK()
 
 void CDlgWait::OnCancel()
 {
+    // Esc and the close box cancel the dialog as the button does; once the button is disabled
+    // (past 80 %) the fill can no longer be stopped, so none of them asks.
+    if (GetDlgItem(IDCANCEL) == nullptr || !CancelAllowed())
+        return;
     int zero = 0;
     ::SendMessage(m_view, WM_GAPFILL_CANCEL, reinterpret_cast<WPARAM>(&zero),
                   reinterpret_cast<LPARAM>(&zero));

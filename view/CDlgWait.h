@@ -27,7 +27,8 @@ public:
     void DoDataExchange(CDataExchange* pDX) override;
     BOOL OnInitDialog() override;
     void OnOK() override;
-    // Asks the view to stop the worker; the window stays until the view destroys it.
+    // Asks the view to stop the worker while the stop button is enabled; the window stays until
+    // the view destroys it.
     void OnCancel() override;
 
     CPastiqView* m_view;

@@ -134,24 +134,19 @@ CPastiqView::CPastiqView()
 
 CPastiqView::~CPastiqView()
 {
+    // A worker still filling reads the document and sends to this window until it returns. It is
+    // asked to stop first; destroying the window then returns the message it may be waiting on,
+    // and every later one, at once, so it can be waited for. Its end message found no window: the
+    // fill ends here.
+    if (FillRunning())
+        GetDocument()->m_gapFillParam.m_cancel.store(1);
+    CWnd::DestroyWindow();
+    if (m_worker.joinable())
+        m_worker.join();
+    EndGapFill();
     iplDeleteROI(m_srcRoi);
     iplDeleteROI(m_dstRoi);
     ReleaseMemoryDC();
-    if (m_dlgWait != nullptr) {
-        m_dlgWait->DestroyWindow();
-        delete m_dlgWait;
-        m_dlgWait = nullptr;
-    }
-    if (m_worker.joinable()) {
-        // A worker still filling waits for this window's thread: ask it to stop and let it end
-        // on its own; the window's end releases its pending message.
-        if (FillRunning()) {
-            GetDocument()->m_gapFillParam.m_cancel.store(1);
-            m_worker.detach();
-        } else {
-            m_worker.join();
-        }
-    }
     ReleaseFilterImages();
     delete[] m_bandPlanes;
     delete[] m_resultPlanes;
@@ -689,6 +684,23 @@ void CPastiqView::StartGapFill()
     });
 }
 
+void CPastiqView::EndGapFill()
+{
+    if (CPastiqDoc* doc = GetDocument()) {
+        doc->m_gapFillThread = nullptr;
+        // The worker reads its matching source no more once it has reported its end.
+        if (doc->m_gapFillParam.m_src != nullptr) {
+            iplDeallocate(doc->m_gapFillParam.m_src, IPL_IMAGE_ALL);
+            doc->m_gapFillParam.m_src = nullptr;
+        }
+    }
+    if (m_dlgWait != nullptr) {
+        m_dlgWait->DestroyWindow();
+        delete m_dlgWait;
+        m_dlgWait = nullptr;
+    }
+}
+
 LRESULT CPastiqView::OnGapFillProgress(WPARAM wParam, LPARAM)
 {
     CPastiqDoc* doc = GetDocument();
@@ -717,17 +729,7 @@ LRESULT CPastiqView::OnGapFillDone(WPARAM, LPARAM)
     CPastiqDoc* doc = GetDocument();
     const int status = doc->m_gapFillParam.m_status;
     if (status == GAPFILL_FINISHED || status == GAPFILL_CANCELLED) {
-        doc->m_gapFillThread = nullptr;
-        // The worker reads its matching source no more once it has reported its end.
-        if (doc->m_gapFillParam.m_src != nullptr) {
-            iplDeallocate(doc->m_gapFillParam.m_src, IPL_IMAGE_ALL);
-            doc->m_gapFillParam.m_src = nullptr;
-        }
-        if (m_dlgWait != nullptr) {
-            m_dlgWait->DestroyWindow();
-            delete m_dlgWait;
-            m_dlgWait = nullptr;
-        }
+        EndGapFill();
         if (status == GAPFILL_FINISHED) {
             RedrawComposite();
             PrepareFilterBand();

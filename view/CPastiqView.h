@@ -117,6 +117,9 @@ private:
     bool ImagesReady() const;
     // A detailed fill is running.
     bool FillRunning() const;
+    // The fill is over: no worker counts as running, its matching source is released and the
+    // progress window closes.
+    void EndGapFill();
     // Codes that leave the composite, the boundaries, the gap and the matching source alone.
     static bool AllowedWhileFilling(int code);
     // A mouse position as composite column x and row y counted from image 1's top row, with the

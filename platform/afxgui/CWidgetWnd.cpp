@@ -179,6 +179,7 @@ CWidgetWnd* CWidgetWnd::FromWidget(const QWidget* widget)
 
 void CWidgetWnd::AttachWidget(QWidget* widget)
 {
+    RecreateWindow();
     m_widget = widget;
     widget->setProperty(kWndProperty, QVariant::fromValue(static_cast<void*>(this)));
     auto* filter = new EventFilter(this);
@@ -412,14 +413,15 @@ CWidgetWnd* CWidgetWnd::SetFocus()
 BOOL CWidgetWnd::DestroyWindow()
 {
     QWidget* w = m_widget.data();
-    if (!w)
-        return FALSE;
-    OnDestroy();
-    // The widget may be running the handler that destroys it: it goes once its events are done.
-    w->hide();
-    DetachWidget();
-    w->deleteLater();
-    return TRUE;
+    if (w) {
+        OnDestroy();
+        // The widget may be running the handler that destroys it: it goes once its events are done.
+        w->hide();
+        DetachWidget();
+        w->deleteLater();
+    }
+    CWnd::DestroyWindow();
+    return w != nullptr ? TRUE : FALSE;
 }
 
 LRESULT CWidgetWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)

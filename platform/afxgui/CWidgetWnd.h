@@ -117,8 +117,9 @@ public:
     BOOL UpdateData(BOOL bSaveAndValidate = TRUE);
     virtual void DoDataExchange(CDataExchange* pDX);
 
-    // WM_DESTROY (OnDestroy) on the window, then the widget goes. FALSE without a widget.
-    virtual BOOL DestroyWindow();
+    // WM_DESTROY (OnDestroy) on the window, then the widget goes and the window takes no more
+    // messages (threads blocked sending to it are released). FALSE without a widget.
+    BOOL DestroyWindow() override;
     // Takes over the widget of pParent's control nID (whose object is left without one).
     BOOL SubclassDlgItem(UINT nID, CWidgetWnd* pParent);
 

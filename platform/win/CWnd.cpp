@@ -16,9 +16,9 @@
 //
 // Destroying a window marks every call still pending on it as done with the result 0, so a sender
 // blocked on a window that goes away wakes up with 0 instead of waiting forever; the queued calls
-// are dropped with the window's QObject (or, if they still run, find the call done and touch
-// nothing). A message sent to a window that no longer exists returns 0, as the registry of live
-// windows no longer knows it.
+// find their call done and touch nothing (or are dropped with the window's QObject when the object
+// goes). A message sent to a destroyed window returns 0, as the registry of live windows no longer
+// knows it.
 //
 // A window is destroyed on its own thread. The window's thread must run an event loop for messages
 // from other threads to be handled; a sender waits for as long as that thread does not process events.
@@ -69,9 +69,19 @@ CWnd::CWnd() : m_impl(std::make_unique<Impl>())
 
 CWnd::~CWnd()
 {
+    CWnd::DestroyWindow();
+    if (m_impl->receiver->thread() != QThread::currentThread()) {
+        // Wrong thread: leave the deletion to the window's thread; queued calls find their call done.
+        m_impl->receiver.release()->deleteLater();
+    }
+}
+
+BOOL CWnd::DestroyWindow()
+{
     {
         std::lock_guard lock(g_mutex);
-        Registry().erase(this);
+        if (Registry().erase(this) == 0)
+            return FALSE;
         for (const auto& call : m_impl->pending) {
             call->done = true;
             call->result = 0;
@@ -79,10 +89,13 @@ CWnd::~CWnd()
         m_impl->pending.clear();
     }
     g_finished.notify_all();
-    if (m_impl->receiver->thread() != QThread::currentThread()) {
-        // Wrong thread: leave the deletion to the window's thread; queued calls find their call done.
-        m_impl->receiver.release()->deleteLater();
-    }
+    return TRUE;
+}
+
+void CWnd::RecreateWindow()
+{
+    std::lock_guard lock(g_mutex);
+    Registry()[this] = m_impl.get();
 }
 
 LRESULT CWnd::SendMessage(UINT message, WPARAM wParam, LPARAM lParam)

@@ -185,11 +185,22 @@ TEST_F(DocumentCommandsTest, CommandsThatChangeTheCompositeWaitForARunningFill)
     doc->m_moveX = 1;
     CWinThread running;
     doc->m_gapFillThread = &running;
+    // The exports too: they read the pixels the worker writes.
     const UINT held[] = {ID_MOVE_UP, ID_MOVE_DOWN, ID_MOVE_LEFT, ID_MOVE_RIGHT, ID_TRIM_IMAGE1, ID_TRIM_IMAGE2,
                          ID_TEST_FILL, ID_DETAILED_FILL, ID_APPLY_SIZE_ADJUST, ID_CLEAR_RESULT, ID_OPEN_IMAGES,
-                         ID_FILE_NEW, ID_FILE_OPEN};
+                         ID_FILE_NEW, ID_FILE_OPEN, ID_SAVE_COMPOSITE, ID_SAVE_LEFT_HISTOGRAM,
+                         ID_SAVE_RIGHT_HISTOGRAM};
     for (UINT id : held)
         EXPECT_FALSE(Query(id).enabled) << id;
+    int asked = 0;
+    CFileDialog::SetAnswerer([&](CFileDialog&) {
+        ++asked;
+        return CFileDialog::Answer{TRUE, 2, CString(PathOf("during.png"))};
+    });
+    for (UINT id : {ID_SAVE_COMPOSITE, ID_SAVE_LEFT_HISTOGRAM, ID_SAVE_RIGHT_HISTOGRAM})
+        Command(id);
+    EXPECT_EQ(asked, 0) << "no export dialog while the fill runs";
+    EXPECT_FALSE(std::filesystem::exists(PathOf("during.png")));
     // A recent file does not open meanwhile.
     const std::string work = PathOf("recent.psq");
     ASSERT_TRUE(doc->DoSave(work.c_str()));
@@ -197,10 +208,10 @@ TEST_F(DocumentCommandsTest, CommandsThatChangeTheCompositeWaitForARunningFill)
     doc->SetPathName("");
     Command(ID_FILE_MRU_FILE1);
     EXPECT_EQ(doc->GetPathName(), "");
-    for (UINT id : {ID_SAVE_COMPOSITE, ID_SAVE_LEFT_HISTOGRAM, ID_SAVE_RIGHT_HISTOGRAM, ID_SYSTEM_SETTINGS})
-        EXPECT_TRUE(Query(id).enabled) << id;
+    EXPECT_TRUE(Query(ID_SYSTEM_SETTINGS).enabled);
     doc->m_gapFillThread = nullptr;
-    EXPECT_TRUE(Query(ID_MOVE_LEFT).enabled);
+    for (UINT id : {ID_MOVE_LEFT, ID_SAVE_COMPOSITE, ID_SAVE_LEFT_HISTOGRAM, ID_SAVE_RIGHT_HISTOGRAM})
+        EXPECT_TRUE(Query(id).enabled) << id;
     Command(ID_FILE_MRU_FILE1);
     EXPECT_EQ(doc->GetPathName(), work);
 }

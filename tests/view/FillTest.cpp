@@ -2,6 +2,8 @@
 #include "ViewTestSupport.h"
 
 #include <QCoreApplication>
+#include <QTest>
+#include <QThread>
 
 #include <sys/resource.h>
 
@@ -13,6 +15,7 @@
 #include <set>
 #include <string>
 #include <thread>
+#include <utility>
 
 #include "platform/afxgui/CProgressCtrl.h"
 #include "platform/ipl/Ipl.h"
@@ -226,18 +229,93 @@ TEST_F(FillTest, ProgressMovesTheBarWritesThePercentAndEndsCancellingAfter80)
         EXPECT_EQ(stop->IsWindowEnabled(), s.cancelEnabled ? TRUE : FALSE) << s.percent;
     }
 
-    // The stop button asks once per press; a non-zero request changes nothing.
+    // A non-zero request changes nothing.
     int notZero = 1;
     view->OnGapFillCancel(0, reinterpret_cast<LPARAM>(&notZero));
     EXPECT_EQ(doc->m_gapFillParam.m_cancel.load(), 0);
-    view->m_dlgWait->OnCancel();
-    EXPECT_EQ(doc->m_gapFillParam.m_cancel.load(), 1);
-    EXPECT_NE(view->m_dlgWait->GetWidget(), nullptr);
 
     doc->m_gapFillThread = nullptr;
     int p = 90;
     view->OnGapFillProgress(reinterpret_cast<WPARAM>(&p), 0);   // no fill running: ignored
     EXPECT_EQ(view->m_dlgWait->m_progress.GetPos(), 60);
+}
+
+TEST_F(FillTest, NoWayOfCancellingAsksToStopOnceTheStopButtonIsDisabled)
+{
+    OpenBoth(4);
+    CWinThread running;
+    ShowProgressOfAFill(running);
+    QWidget* window = view->m_dlgWait->GetWidget();
+    QWidget* stop = view->m_dlgWait->GetDlgItem(IDCANCEL)->GetWidget();
+
+    // The user's ways of cancelling the progress window.
+    const std::pair<const char*, std::function<void()>> ways[] = {
+        {"stop button",
+         [&] {
+             const QPoint at = stop->mapTo(window, stop->rect().center());
+             QWidget* target = window->childAt(at) ? window->childAt(at) : window;
+             QTest::mouseClick(target, Qt::LeftButton, {}, target->mapFrom(window, at));
+         }},
+        {"Esc",
+         [&] {
+             QWidget* focus = window->focusWidget() ? window->focusWidget() : window;
+             QTest::keyClick(focus, Qt::Key_Escape);
+         }},
+        {"close box", [&] { window->close(); }},
+    };
+    for (const int percent : {80, 81}) {
+        int p = percent;
+        view->OnGapFillProgress(reinterpret_cast<WPARAM>(&p), 0);
+        for (const auto& [name, cancel] : ways) {
+            doc->m_gapFillParam.m_cancel.store(0);
+            cancel();
+            EXPECT_EQ(doc->m_gapFillParam.m_cancel.load(), percent <= 80 ? 1 : 0) << name << " at " << percent;
+            EXPECT_TRUE(window->isVisible()) << "the window stays until the view closes it";
+        }
+    }
+    doc->m_gapFillThread = nullptr;
+}
+
+// Destroying the view in the middle of a fill, then the document or not: the worker is stopped
+// and waited for, and the document counts no fill as running and keeps nothing of it. Under the
+// sanitizers this also shows that the worker touches nothing once they are gone.
+TEST_F(FillTest, DestroyingTheViewMidFillStopsAndJoinsItsWorker)
+{
+    for (const bool documentGoes : {true, false}) {
+        SCOPED_TRACE(documentGoes ? "the document goes next" : "the document stays");
+        OpenBoth(12, 1, 1, 1);
+        const cv::Mat before = Composite();
+        Send(VC_DETAILED_FILL);
+        ASSERT_NE(view->m_dlgWait, nullptr);
+        // Let the worker get well into the gap, one message at a time (a round of posted events
+        // leaves those posted meanwhile for the next), then leave it waiting on its next one.
+        QElapsedTimer timer;
+        timer.start();
+        while (view->m_dlgWait != nullptr && view->m_dlgWait->m_progress.GetPos() < 30 && timer.elapsed() < 20000)
+            QCoreApplication::sendPostedEvents();
+        ASSERT_TRUE(doc->IsFillRunning());
+        ASSERT_LT(view->m_dlgWait->m_progress.GetPos(), 99);
+        QThread::msleep(20);
+
+        delete view;
+        view = nullptr;
+        EXPECT_FALSE(doc->IsFillRunning()) << "commands are no longer held off";
+        EXPECT_EQ(doc->m_gapFillParam.m_src, nullptr) << "the matching source is released";
+        EXPECT_EQ(doc->m_gapFillParam.m_status, GAPFILL_CANCELLED);
+        EXPECT_FALSE(SameBytes(Composite(), before)) << "what was filled stays";
+
+        if (documentGoes) {
+            doc = std::make_unique<CPastiqDoc>();
+            NewView();
+        } else {
+            // A new view on the same document fills again.
+            NewView();
+            Place(12, 1, 1, 1);
+            Send(VC_DETAILED_FILL);
+            ASSERT_TRUE(WaitForFill());
+            EXPECT_EQ(doc->m_gapFillParam.m_status, GAPFILL_FINISHED);
+        }
+    }
 }
 
 TEST_F(FillTest, CpuValueChoosesTheWorkersPriority)

@@ -47,6 +47,12 @@ protected:
         m_previousWait = SetWaitCursorHandler([this](bool begin) { waitDepth += begin ? 1 : -1; });
         m_previousBar = CPastiqView::SetFilterBarHandler([this](BOOL enable) { barStates.push_back(enable); });
         doc = std::make_unique<CPastiqDoc>();
+        NewView();
+    }
+
+    // A composite view on the document.
+    void NewView()
+    {
         view = new CPastiqView;
         CCreateContext context;
         context.m_pCurrentDoc = doc.get();

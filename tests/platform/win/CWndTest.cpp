@@ -130,26 +130,42 @@ TEST(CWnd, CrossThreadSendsKeepEachSendersOrder)
 
 TEST(CWnd, DestroyingWindowReleasesBlockedSender)
 {
-    auto w = std::make_unique<TestWnd>();
-    HWND hwnd = w->GetSafeHwnd();
-    std::atomic<bool> started = false;
-    std::atomic<bool> done = false;
-    LRESULT result = -1;
-    std::thread sender([&] {
-        started = true;
-        result = ::SendMessage(hwnd, WM_ADD, 1, 2);
-        done = true;
-    });
-    // The window's thread runs no event loop, so the sender stays blocked until the window goes.
-    while (!started) {
-        std::this_thread::yield();
+    // The window goes with its object, or is destroyed while the object lives on (as an object
+    // that then waits for the sending thread does).
+    for (const bool objectGoes : {true, false}) {
+        SCOPED_TRACE(objectGoes ? "object deleted" : "DestroyWindow");
+        auto w = std::make_unique<TestWnd>();
+        HWND hwnd = w->GetSafeHwnd();
+        std::atomic<bool> started = false;
+        std::atomic<bool> done = false;
+        LRESULT result = -1;
+        std::thread sender([&] {
+            started = true;
+            result = ::SendMessage(hwnd, WM_RECORD, 7);
+            done = true;
+        });
+        // The window's thread runs no event loop, so the sender stays blocked until the window goes.
+        while (!started) {
+            std::this_thread::yield();
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        EXPECT_FALSE(done);
+        if (objectGoes) {
+            w.reset();
+        } else {
+            EXPECT_TRUE(w->DestroyWindow());
+            EXPECT_FALSE(w->DestroyWindow()) << "destroyed already";
+        }
+        sender.join();
+        EXPECT_EQ(result, 0);
+        // The dropped call must not reach the destroyed window later, and a send now finds no window.
+        QCoreApplication::processEvents();
+        EXPECT_EQ(::SendMessage(hwnd, WM_ADD, 1, 2), 0);
+        if (w) {
+            EXPECT_TRUE(w->seen.empty());
+            EXPECT_EQ(w->SendMessage(WM_RECORD, 8), 0);
+            std::thread([&] { EXPECT_EQ(w->SendMessage(WM_RECORD, 9), 0); }).join();
+            EXPECT_TRUE(w->seen.empty()) << "no handler runs for a destroyed window";
+        }
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    EXPECT_FALSE(done);
-    w.reset();
-    sender.join();
-    EXPECT_EQ(result, 0);
-    // The dropped call must not reach the destroyed window later, and a send now finds no window.
-    QCoreApplication::processEvents();
-    EXPECT_EQ(::SendMessage(hwnd, WM_ADD, 1, 2), 0);
 }
