@@ -158,7 +158,9 @@ public:
 
 private:
     void Broadcast(UINT message, int code);
-    int DecodeInto(CSourceImage& record, const CString& path);
+    // Decodes the path into the record; 0 when it cannot be decoded or cannot be prepared: image 1
+    // (setsCanvas) must make the canvas, image 2 an image of its own size.
+    int DecodeInto(CSourceImage& record, const CString& path, bool setsCanvas);
     void StoreWorkState(CArchive& ar);
     void LoadWorkState(CArchive& ar);
 
