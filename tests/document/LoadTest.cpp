@@ -83,8 +83,11 @@ std::string BmpHead(int width, int height, int bitCount, int tableEntries, int r
 // (instead of making) any above 256 MB.
 class LargestMatrix : public cv::MatAllocator {
 public:
-    LargestMatrix() : m_std(cv::Mat::getStdAllocator()) { cv::Mat::setDefaultAllocator(this); }
-    ~LargestMatrix() override { cv::Mat::setDefaultAllocator(nullptr); }
+    LargestMatrix() : m_std(cv::Mat::getStdAllocator()), m_previous(cv::Mat::getDefaultAllocator())
+    {
+        cv::Mat::setDefaultAllocator(this);
+    }
+    ~LargestMatrix() override { cv::Mat::setDefaultAllocator(m_previous); }
 
     cv::UMatData* allocate(int dims, const int* sizes, int type, void* data, size_t* step, cv::AccessFlag flags,
                            cv::UMatUsageFlags usage) const override
@@ -109,6 +112,7 @@ public:
 
 private:
     cv::MatAllocator* m_std;
+    cv::MatAllocator* m_previous;
 };
 
 } // namespace
