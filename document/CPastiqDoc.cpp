@@ -911,6 +911,14 @@ void CPastiqDoc::OpenImages(const CString& file1, const CString& file2)
     FindQuietRows();
 }
 
+bool CPastiqDoc::RightMoveStaysOnCanvas() const
+{
+    if (!m_composite || !m_source1.m_working)
+        return false;
+    const long long next = static_cast<long long>(m_source1.m_working->width) + m_moveX + m_trim2 + 1;
+    return next < m_composite->width;
+}
+
 void CPastiqDoc::OnTestFill() { SendViewCommand(VC_TEST_FILL); }
 void CPastiqDoc::OnMoveUp() { SendViewCommand(VC_MOVE_UP); }
 void CPastiqDoc::OnMoveDown() { SendViewCommand(VC_MOVE_DOWN); }
