@@ -11,12 +11,31 @@
 #include <string>
 #include <vector>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
 
-// Reads bytes at given offsets of an open file; every read that runs past the end fails.
+// Opens a regular file for reading, without waiting on a pipe or device; null otherwise.
+std::FILE* OpenRegularFile(const char* path)
+{
+    const int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        return nullptr;
+    }
+    struct stat info {};
+    std::FILE* file = fstat(fd, &info) == 0 && S_ISREG(info.st_mode) ? fdopen(fd, "rb") : nullptr;
+    if (file == nullptr) {
+        close(fd);
+    }
+    return file;
+}
+
+// Reads bytes at given offsets of a regular file; every read that runs past the end fails.
 class HeaderFile {
 public:
-    explicit HeaderFile(const char* path) : m_file(std::fopen(path, "rb"), &std::fclose) {}
+    explicit HeaderFile(const char* path) : m_file(OpenRegularFile(path), &std::fclose) {}
 
     bool IsOpen() const { return m_file != nullptr; }
 
@@ -345,6 +364,45 @@ bool Jp2Boxes(HeaderFile& file, long long at, long long end, int depth, Size& si
     return false;
 }
 
+// The data window of an OpenEXR file's first header: xMin, yMin, xMax, yMax (each inclusive).
+// Attributes are a name and a type (zero-terminated), a byte count and the value; an empty name
+// ends the header.
+bool Exr(HeaderFile& file, Size& size)
+{
+    long long at = 8;
+    for (int guard = 0; guard < 10000; ++guard) {
+        const std::vector<unsigned char> text = file.ReadUpTo(at, 600);
+        const auto nameEnd = std::find(text.begin(), text.end(), 0);
+        if (nameEnd == text.end()) {
+            return false;
+        }
+        const std::string name(text.begin(), nameEnd);
+        if (name.empty()) {
+            return false;
+        }
+        const auto typeEnd = std::find(nameEnd + 1, text.end(), 0);
+        if (typeEnd == text.end() || text.end() - typeEnd < 5) {
+            return false;
+        }
+        const auto valueSize = static_cast<std::int32_t>(Little(&*(typeEnd + 1), 4));
+        const long long value = at + (typeEnd - text.begin()) + 5;
+        if (name == "dataWindow") {
+            unsigned char w[16];
+            if (valueSize != 16 || !file.Read(value, w, sizeof w)) {
+                return false;
+            }
+            const auto coordinate = [&](int i) { return static_cast<long long>(static_cast<std::int32_t>(Little(w + 4 * i, 4))); };
+            size = {coordinate(2) - coordinate(0) + 1, coordinate(3) - coordinate(1) + 1};
+            return true;
+        }
+        if (valueSize < 0) {
+            return false;
+        }
+        at = value + valueSize;
+    }
+    return false;
+}
+
 bool StartsWith(const unsigned char* head, std::size_t length, const char* signature, std::size_t size)
 {
     return length >= size && std::memcmp(head, signature, size) == 0;
@@ -391,6 +449,8 @@ bool ReadImageFileSize(const char* path, long long* width, long long* height)
         found = Jp2Boxes(file, 0, -1, 0, size);
     } else if (is("\xFF\x4F\xFF\x51", 4)) {
         found = J2kCodestream(file, 0, size);
+    } else if (is("\x76\x2F\x31\x01", 4)) {
+        found = Exr(file, size);
     }
     if (!found) {
         return false;

@@ -5,7 +5,7 @@
 
 // For the formats that cvLoadImage decodes and that are recognised here by their signature (PNG,
 // JPEG, BMP, TIFF, WebP, the portable any-maps PBM/PGM/PPM/PAM/PFM, Sun raster, Radiance HDR,
-// JPEG 2000): true with the width and height the decoder will make (of the first picture of a
+// JPEG 2000, OpenEXR): true with the width and height the decoder will make (of the first picture of a
 // file holding several). False when the file cannot be read, is not recognised, or its header is
 // cut short or gives no size; the decoder then decides whether it is a picture.
 bool ReadImageFileSize(const char* path, long long* width, long long* height);

@@ -297,6 +297,7 @@ TEST_F(ImageFile, HeaderSizesAgreeWithTheDecoderForEveryFormatItReads)
         {"a.sr", CV_8UC3, {}},
         {"a.hdr", CV_32FC3, {}},
         {"a.jp2", CV_8UC3, {}},
+        {"a.exr", CV_32FC3, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -313,7 +314,7 @@ TEST_F(ImageFile, HeaderSizesAgreeWithTheDecoderForEveryFormatItReads)
         EXPECT_EQ(height, decoded.rows);
     }
 
-    // A header cut short, a file of no known format and a missing file give no size.
+    // A header cut short, a file of no known format, a missing file and a folder give no size.
     std::vector<uchar> png;
     cv::imencode(".png", cv::Mat(5, 5, CV_8UC3), png);
     std::ofstream(dir / "cut.png", std::ios::binary).write(reinterpret_cast<const char*>(png.data()), 20);
@@ -322,4 +323,5 @@ TEST_F(ImageFile, HeaderSizesAgreeWithTheDecoderForEveryFormatItReads)
     long long height = 0;
     for (const char* name : {"cut.png", "a.txt", "missing.png"})
         EXPECT_FALSE(ReadImageFileSize((dir / name).c_str(), &width, &height)) << name;
+    EXPECT_FALSE(ReadImageFileSize(dir.c_str(), &width, &height));
 }
