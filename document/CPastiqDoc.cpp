@@ -16,6 +16,8 @@
 #include "platform/afx/MessageBox.h"
 #include "platform/afx/Profile.h"
 #include "platform/cv/ImageFile.h"
+#include "platform/cv/ImageFileSize.h"
+#include "platform/win/LocalMemory.h"
 #include "view/CTeachEdge.h"
 
 namespace {
@@ -102,6 +104,43 @@ void CountPlane(IplImage* plane, IplROI* roi, IplLUT* lut, IplLUT** lutList, int
     for (int k = 0; k < 256; k++)
         bins[k] = negativeAsZero && lut->value[k] < 0 ? 0 : lut->value[k];
     plane->roi = nullptr;
+}
+
+// An RGBA image of width by height can be made: its bytes stay below 2^31.
+bool RgbaImageFits(long long width, long long height)
+{
+    return width > 0 && height > 0 && 4 * width <= INT_MAX && height <= INT_MAX / (4 * width);
+}
+
+// A picture of width by height (as its header or its decoder gives them; 0 or less when unknown)
+// that cannot be prepared. Image 1 sets the canvas, 3 w1 by 3 h1 RGBA pixels; image 2 needs an
+// RGBA image of its own size (the canvas clips it, and its scaled working image is checked when
+// it is made).
+bool PictureTooLarge(long long width, long long height, bool setsCanvas)
+{
+    if (width <= 0 || height <= 0)
+        return false;
+    return setsCanvas ? !RgbaImageFits(3 * std::min<long long>(width, INT_MAX), 3 * std::min<long long>(height, INT_MAX))
+                      : !RgbaImageFits(width, height);
+}
+
+// Everything the preparation makes has its pixels.
+bool IsPrepared(const CSourceImage& record)
+{
+    const auto made = [](const IplImage* image) { return image != nullptr && image->imageData != nullptr; };
+    bool all = made(record.m_loaded) && made(record.m_working) && made(record.m_adjusted) && made(record.m_gray);
+    for (int c = 0; c < 3; c++)
+        all = all && made(record.m_planes[c]) && made(record.m_adjustedPlanes[c]) && made(record.m_tempPlanes[c]);
+    return all;
+}
+
+// A record whose preparation failed keeps nothing of the picture: it counts as neither loaded
+// nor prepared.
+void DropPicture(CSourceImage& record)
+{
+    record.Reset();
+    record.m_imageFunc.ReleaseImage(&record.m_loaded);
+    record.m_picture.ReleaseHandles();
 }
 
 bool IsContentPixel(const unsigned char* p)
@@ -192,11 +231,34 @@ void CPastiqDoc::SendRightPaneCommand(int code)
 // ---------------------------------------------------------------------------------------------
 // Loading and preparing
 
-int CPastiqDoc::DecodeInto(CSourceImage& record, const CString& path)
+int CPastiqDoc::DecodeInto(CSourceImage& record, const CString& path, bool setsCanvas)
 {
-    if (m_sysLoad == 1)
-        return m_imageFunc.LoadPicture(path.c_str(), record.m_picture) == 1 ? 1 : 0;
-    IplImage* decoded = cvLoadImage(path.c_str(), 1);
+    // A picture that cannot be prepared is refused from its size, read before it is decoded (the
+    // plug-in's picture information, the file's header), so that nothing of its size is made; a
+    // size that only the decoder finds is checked as soon as it has it.
+    if (m_sysLoad == 1) {
+        PictureInfo info{};
+        const int described = m_imageFunc.m_spiControl.GetPictureInfo(path.c_str(), &info);
+        if (info.hInfo)
+            LocalFree(info.hInfo);
+        if (described == 0 && PictureTooLarge(info.width, info.height, setsCanvas))
+            return 0;
+        if (m_imageFunc.LoadPicture(path.c_str(), record.m_picture) != 1)
+            return 0;
+        if (PictureTooLarge(record.m_picture.m_width, record.m_picture.m_height, setsCanvas)) {
+            delete[] record.m_picture.m_bits;
+            record.m_picture.m_bits = nullptr;
+            record.m_picture.ReleaseHandles();
+            return 0;
+        }
+        return 1;
+    }
+    long long width = 0;
+    long long height = 0;
+    const bool sized = ReadImageFileSize(path.c_str(), &width, &height);
+    IplImage* decoded = sized && PictureTooLarge(width, height, setsCanvas) ? nullptr : cvLoadImage(path.c_str(), 1);
+    if (decoded && PictureTooLarge(decoded->width, decoded->height, setsCanvas))
+        cvReleaseImage(&decoded);
     record.m_imageFunc.ReleaseImage(&record.m_loaded);
     record.m_loaded = decoded;
     record.m_picture.m_width = -1;
@@ -207,16 +269,26 @@ int CPastiqDoc::DecodeInto(CSourceImage& record, const CString& path)
 int CPastiqDoc::LoadLeftImage(CString path)
 {
     SendViewCommand(VC_RELEASE_DC);
-    if (!DecodeInto(m_source1, path))
+    if (!DecodeInto(m_source1, path, true))
         return 0;
     m_source1.Prepare();
+    if (!IsPrepared(m_source1)) {
+        DropPicture(m_source1);
+        return 0;
+    }
     return 1;
 }
 
 int CPastiqDoc::LoadRightImage(CString path, int fromWorkFile)
 {
-    if (!DecodeInto(m_source2, path))
+    if (!DecodeInto(m_source2, path, false))
         return 0;
+    // A failed preparation leaves the marks, the offsets and the scale as a failed decode does.
+    const std::array<int, 2> resize1 = {m_resize1[0], m_resize1[1]};
+    const std::array<int, 2> resize2 = {m_resize2[0], m_resize2[1]};
+    const int moveX = m_moveX;
+    const int moveY = m_moveY;
+    const double previousScale = m_source2.m_scale;
 
     double scale = 1.0;
     if (fromWorkFile == 1) {
@@ -253,6 +325,15 @@ int CPastiqDoc::LoadRightImage(CString path, int fromWorkFile)
     }
     m_source2.m_scale = scale;
     m_source2.Prepare();
+    if (!IsPrepared(m_source2)) {
+        DropPicture(m_source2);
+        std::copy(resize1.begin(), resize1.end(), m_resize1);
+        std::copy(resize2.begin(), resize2.end(), m_resize2);
+        m_moveX = moveX;
+        m_moveY = moveY;
+        m_source2.m_scale = previousScale;
+        return 0;
+    }
 
     SendViewCommand(VC_RESIZE_CANVAS);
     SendLeftPaneCommand(PC_RESET);
@@ -828,6 +909,14 @@ void CPastiqDoc::OpenImages(const CString& file1, const CString& file2)
         return;
     }
     FindQuietRows();
+}
+
+bool CPastiqDoc::RightMoveStaysOnCanvas() const
+{
+    if (!m_composite || !m_source1.m_working)
+        return false;
+    const long long next = static_cast<long long>(m_source1.m_working->width) + m_moveX + m_trim2 + 1;
+    return next < m_composite->width;
 }
 
 void CPastiqDoc::OnTestFill() { SendViewCommand(VC_TEST_FILL); }

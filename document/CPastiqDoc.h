@@ -73,6 +73,9 @@ public:
     void OpenImages(const CString& file1, const CString& file2);
     // Whether a detailed fill is running: commands that would change what it reads are held off.
     BOOL IsFillRunning() const { return m_gapFillThread != nullptr; }
+    // Whether image 2's first kept column (w1 + MOVEX + TRIM2) still lies on the canvas after one
+    // more move to the right; false without a canvas or image 1.
+    bool RightMoveStaysOnCanvas() const;
 
     // Commands that show a dialog, and the enabling rules: part of the application, which has
     // the dialogs and the command-state objects.
@@ -158,7 +161,9 @@ public:
 
 private:
     void Broadcast(UINT message, int code);
-    int DecodeInto(CSourceImage& record, const CString& path);
+    // Decodes the path into the record; 0 when it cannot be decoded or cannot be prepared: image 1
+    // (setsCanvas) must make the canvas, image 2 an image of its own size.
+    int DecodeInto(CSourceImage& record, const CString& path, bool setsCanvas);
     void StoreWorkState(CArchive& ar);
     void LoadWorkState(CArchive& ar);
 

@@ -1,6 +1,7 @@
 #include "document/CSourceImage.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 #include <system_error>
 #include <thread>
@@ -73,10 +74,22 @@ void CSourceImage::Prepare()
 
     const int lw = m_loaded->width;
     const int lh = m_loaded->height;
+    // A scale that gives a working image no image can hold leaves the record unprepared, and so
+    // does a working image there is no memory for: nothing is built from it.
+    const double scaledWidth = lw * m_scale;
+    const double scaledHeight = lh * m_scale;
+    if (!(scaledWidth < INT_MAX && scaledHeight < INT_MAX)) {
+        m_imageFunc.ReleaseImage(&m_working);
+        return;
+    }
     // A picture of a pixel or two scaled down keeps at least one row and column.
-    const int ww = std::max(1, static_cast<int>(lw * m_scale));
-    const int wh = std::max(1, static_cast<int>(lh * m_scale));
+    const int ww = std::max(1, static_cast<int>(scaledWidth));
+    const int wh = std::max(1, static_cast<int>(scaledHeight));
     m_imageFunc.CreateRgbaImage(&m_working, ww, wh);
+    if (m_working && !m_working->imageData)
+        m_imageFunc.ReleaseImage(&m_working);
+    if (!m_working)
+        return;
 
     if (ww == lw && wh == lh) {
         // At its own size the resize is a plain copy: the decoded picture goes straight into

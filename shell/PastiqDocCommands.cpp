@@ -142,7 +142,8 @@ void CPastiqDoc::OnUpdateMoveLeft(CCmdUI* pCmdUI)
 
 void CPastiqDoc::OnUpdateMoveRight(CCmdUI* pCmdUI)
 {
-    pCmdUI->Enable(m_moveX < 2 * m_margin && CanChangeComposite(*this));
+    // Image 2 never leaves the canvas: its first kept column stays on it.
+    pCmdUI->Enable(m_moveX < 2 * m_margin && RightMoveStaysOnCanvas() && CanChangeComposite(*this));
 }
 
 void CPastiqDoc::OnUpdateNeedComposite(CCmdUI* pCmdUI)

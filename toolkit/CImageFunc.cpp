@@ -3,6 +3,7 @@
 #include <emmintrin.h>
 
 #include <algorithm>
+#include <array>
 #include <climits>
 #include <cstring>
 #include <new>
@@ -53,6 +54,19 @@ long long PixelBytesOfRow(long long width, int bitCount)
     case 1: return width / 8;
     default: return -1;
     }
+}
+
+// The colour-table entries that follow the header of an indexed picture: as many as biClrUsed
+// names when that is fewer than the bit count can index, else one per index; none for a picture
+// without a table.
+long long TableEntries(const BITMAPINFOHEADER& header)
+{
+    const int bits = header.biBitCount;
+    if (bits != 1 && bits != 4 && bits != 8) {
+        return 0;
+    }
+    const long long full = 1LL << bits;
+    return header.biClrUsed != 0 && header.biClrUsed < full ? header.biClrUsed : full;
 }
 
 // Applies a one-channel table of 256 levels from src to dst through the image library, in the
@@ -295,6 +309,10 @@ int CImageFunc::GetDibPixel(const CDecodedPicture& picture, int x, int y)
     } else {
         index = (p[0] >> (7 - x % 8)) & 1;
     }
+    // An index beyond the table the picture has reads as black.
+    if (index >= TableEntries(*header)) {
+        return 0;
+    }
     const BYTE* entry = reinterpret_cast<const BYTE*>(header) + kHeaderSize + 4 * index;
     return (entry[0] << 16) | (entry[1] << 8) | entry[2];
 }
@@ -316,7 +334,15 @@ void CImageFunc::CopyDibToImage(const CDecodedPicture& picture, IplImage* dst)
     const long long pixelBytes = PixelBytesOfRow(picture.m_width, bitCount);
     const long long rowLength = pixelBytes + picture.m_rowPadding;
     const bool topDown = header == nullptr || header->biHeight < 0;
-    const BYTE* table = header != nullptr ? reinterpret_cast<const BYTE*>(header) + kHeaderSize : nullptr;
+    // The picture's table padded with black to every index the bit count can give, so that an
+    // index beyond a short table reads black without reading past it.
+    std::array<BYTE, 4 * 256> palette{};
+    if (header != nullptr) {
+        const long long entries = std::min<long long>(TableEntries(*header), 256);
+        std::memcpy(palette.data(), reinterpret_cast<const BYTE*>(header) + kHeaderSize,
+                    static_cast<std::size_t>(4 * entries));
+    }
+    const BYTE* table = palette.data();
     const int bytesRead = bitCount >= 24 ? 3 : 1;
     const auto setPixel = [](BYTE* p, const BYTE* bgr) {
         p[0] = bgr[0];
@@ -478,8 +504,9 @@ int CImageFunc::LoadPicture(const char* path, CDecodedPicture& picture)
     delete[] picture.m_bits;
     picture.m_bits = nullptr;
 
-    // What the plug-in handed back must hold what its header announces: a header, the full colour
-    // table of an indexed picture and every row. Anything less is refused rather than read beyond
+    // What the plug-in handed back must hold what its header announces: a header, the colour table
+    // of an indexed picture (biClrUsed entries when it names fewer than the bit count can index)
+    // and every row. Anything less is refused rather than read beyond
     // its end; the handles stay in the record like after a failed copy.
     const BITMAPINFOHEADER* header = picture.m_lockedHeader;
     if (header == nullptr || picture.m_lockedBits == nullptr ||
@@ -495,7 +522,7 @@ int CImageFunc::LoadPicture(const char* path, CDecodedPicture& picture)
     }
     const long long rowLength = (w * bits + 31) / 32 * 4;
     const long long bitsSize = rowLength * h;
-    const std::size_t tableSize = bits <= 8 ? 4u << bits : 0u;
+    const std::size_t tableSize = static_cast<std::size_t>(4 * TableEntries(*header));
     if (bitsSize > INT_MAX || LocalSize(picture.m_hBits) < static_cast<std::size_t>(bitsSize) ||
         LocalSize(picture.m_hInfo) < kHeaderSize + tableSize) {
         return 0;

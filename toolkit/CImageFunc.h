@@ -21,7 +21,9 @@ public:
 
     // The colour of pixel (x, y), (0, 0) top-left, as 0x00BBGGRR. Without a locked header the
     // owned bits are 24-bit rows from the top. 0 for a pixel outside the picture or one whose bytes
-    // would lie beyond m_bitsSize, and for a bit count other than 1, 4, 8, 24 and 32.
+    // would lie beyond m_bitsSize, for an index beyond the colour table (biClrUsed entries when
+    // the header names fewer than the bit count can index), and for a bit count other than 1, 4,
+    // 8, 24 and 32.
     int GetDibPixel(const CDecodedPicture& picture, int x, int y);
     void CopyDibToImage(const CDecodedPicture& picture, IplImage* dst);
     void SplitPlanes(IplImage* src, IplImage* r, IplImage* g, IplImage* b);
@@ -30,7 +32,7 @@ public:
     void ApplyBrightness(IplImage* src, IplImage* dst, int amount);
     void ApplyContrast(IplImage* src, IplImage* dst, int amount);
     // Decodes the file through the plug-ins into the record: 1 decoded, 0 not. A plug-in result
-    // whose blocks are smaller than its header announces (header, full colour table, rows), or
+    // whose blocks are smaller than its header announces (header, colour table, rows), or
     // whose size or bit count cannot be read, is refused with 0 like a failed copy.
     int LoadPicture(const char* path, CDecodedPicture& picture);
 

@@ -169,6 +169,31 @@ int CSPIControl::DecodePicture(const char* path, HLOCAL* info, HLOCAL* bits, Pic
     if (path == nullptr || info == nullptr || bits == nullptr) {
         return 8;
     }
+    return FirstTaking(path, [&](CSPICore& core) {
+        if (core.GetPicture(path, info, bits, m_progressCallback, m_lData) != 0) {
+            return false;
+        }
+        if (pictureInfo != nullptr) {
+            std::memset(pictureInfo, 0, sizeof(PictureInfo));
+            core.GetPictureInfo(path, pictureInfo);
+        }
+        return true;
+    });
+}
+
+int CSPIControl::GetPictureInfo(const char* path, PictureInfo* pictureInfo)
+{
+    if (path == nullptr || pictureInfo == nullptr) {
+        return 8;
+    }
+    return FirstTaking(path, [&](CSPICore& core) {
+        std::memset(pictureInfo, 0, sizeof(PictureInfo));
+        return core.GetPictureInfo(path, pictureInfo) == 0;
+    });
+}
+
+int CSPIControl::FirstTaking(const char* path, const std::function<bool(CSPICore&)>& take)
+{
     // The head is cleared first, so the bytes beyond the end of a shorter file read as 0.
     std::unique_ptr<char[]> head(new (std::nothrow) char[kHeadSize]());
     if (!head) {
@@ -178,17 +203,9 @@ int CSPIControl::DecodePicture(const char* path, HLOCAL* info, HLOCAL* bits, Pic
         return 6;
     }
     for (CSPICore& core : m_cores) {
-        if (core.IsSupported(path, head.get()) != 1) {
-            continue;
+        if (core.IsSupported(path, head.get()) == 1 && take(core)) {
+            return 0;
         }
-        if (core.GetPicture(path, info, bits, m_progressCallback, m_lData) != 0) {
-            continue;
-        }
-        if (pictureInfo != nullptr) {
-            std::memset(pictureInfo, 0, sizeof(PictureInfo));
-            core.GetPictureInfo(path, pictureInfo);
-        }
-        return 0;
     }
     return 2;
 }

@@ -3,6 +3,7 @@
 // from the formats they announce and decodes a file through the first plug-in that takes it.
 // Result codes are the plug-in interface's: 0 success, 2 no plug-in decoded the file, 6 the file
 // could not be opened, read or buffered, 8 a null argument.
+#include <functional>
 #include <vector>
 
 #include "platform/afx/CObject.h"
@@ -23,6 +24,11 @@ public:
 
     int LoadPlugins(const char* folder);   // the number of plug-ins retained by this call
     int DecodePicture(const char* path, HLOCAL* info, HLOCAL* bits, PictureInfo* pictureInfo);
+    // The picture information (size included) that the first plug-in taking the file gives from
+    // it without decoding it: the records are tried as DecodePicture tries them, and the first
+    // whose GetPictureInfo gives 0 answers. The codes are DecodePicture's; the caller frees the
+    // handle the record may carry.
+    int GetPictureInfo(const char* path, PictureInfo* pictureInfo);
     int CountFormats();
     CString GetFilterString();
 
@@ -36,5 +42,10 @@ public:
     BYTE m_typeMask;
 
 private:
+    // Reads the file's head and tries the records in order: the first whose IsSupported gives 1
+    // and that `take` accepts ends the search with 0; 2 when none does, 6 when the file cannot be
+    // read.
+    int FirstTaking(const char* path, const std::function<bool(CSPICore&)>& take);
+
     std::vector<CSPICore> m_cores;
 };

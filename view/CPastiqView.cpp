@@ -507,6 +507,9 @@ LRESULT CPastiqView::OnViewCommand(WPARAM, LPARAM lParam)
         doc->SendViewCommand(VC_PLACE_RIGHT);
         break;
     case VC_MOVE_RIGHT:
+        // A move that would take image 2's first kept column off the canvas does nothing.
+        if (!doc->RightMoveStaysOnCanvas())
+            break;
         DropFilterBand();
         EraseRightColumn(doc->m_trim2);
         doc->m_moveX++;

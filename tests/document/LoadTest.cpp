@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <vector>
@@ -10,6 +12,7 @@
 
 #include "DocTestSupport.h"
 #include "platform/cv/Surf.h"
+#include "platform/win/Library.h"
 
 namespace {
 
@@ -25,6 +28,92 @@ cv::Vec3b Blobs(int x, int y)
     const auto level = static_cast<uchar>(std::lround(v));
     return cv::Vec3b(static_cast<uchar>(255 - level), 90, level);
 }
+
+std::uint32_t Crc32(const std::string& bytes)
+{
+    std::uint32_t crc = 0xFFFFFFFFu;
+    for (unsigned char b : bytes) {
+        crc ^= b;
+        for (int k = 0; k < 8; k++)
+            crc = crc & 1 ? (crc >> 1) ^ 0xEDB88320u : crc >> 1;
+    }
+    return ~crc;
+}
+
+std::string Big32(std::uint32_t v)
+{
+    return {static_cast<char>(v >> 24), static_cast<char>(v >> 16), static_cast<char>(v >> 8), static_cast<char>(v)};
+}
+
+std::string Little(std::uint32_t v, int bytes)
+{
+    std::string out;
+    for (int i = 0; i < bytes; i++)
+        out += static_cast<char>(v >> (8 * i));
+    return out;
+}
+
+// A PNG of 70 bytes whose header claims 30000 x 30000 colour pixels.
+std::string HugePng()
+{
+    const auto chunk = [](const std::string& type, const std::string& data) {
+        return Big32(static_cast<std::uint32_t>(data.size())) + type + data + Big32(Crc32(type + data));
+    };
+    const std::string header = Big32(30000) + Big32(30000) + std::string("\x08\x02\0\0\0", 5);
+    return std::string("\x89PNG\r\n\x1a\n", 8) + chunk("IHDR", header) +
+           chunk("IDAT", std::string("\x78\x9c\x63\x60\x60\x60\x00\x00\x00\x04\x00\x01\x00", 13)) + chunk("IEND", "");
+}
+
+// The headers of an uncompressed BMP of width x height at the bit count, its colour table, then
+// `rows` bytes of pixels (far fewer than the header announces).
+std::string BmpHead(int width, int height, int bitCount, int tableEntries, int rows)
+{
+    const int offBits = 54 + 4 * tableEntries;
+    std::string out = "BM" + Little(static_cast<std::uint32_t>(offBits + rows), 4) + Little(0, 4) +
+                      Little(static_cast<std::uint32_t>(offBits), 4);
+    out += Little(40, 4) + Little(static_cast<std::uint32_t>(width), 4) + Little(static_cast<std::uint32_t>(height), 4) +
+           Little(1, 2) + Little(static_cast<std::uint32_t>(bitCount), 2) + Little(0, 4) + Little(0, 4) +
+           Little(2835, 4) + Little(2835, 4) + Little(static_cast<std::uint32_t>(tableEntries), 4) + Little(0, 4);
+    for (int i = 0; i < tableEntries; i++)
+        out += Little(i == 0 ? 0u : 0xFFFFFFu, 4);
+    return out + std::string(static_cast<size_t>(rows), '\x55');
+}
+
+// The default matrix allocator while it lives: records the largest matrix asked for, and refuses
+// (instead of making) any above 256 MB.
+class LargestMatrix : public cv::MatAllocator {
+public:
+    LargestMatrix() : m_std(cv::Mat::getStdAllocator()), m_previous(cv::Mat::getDefaultAllocator())
+    {
+        cv::Mat::setDefaultAllocator(this);
+    }
+    ~LargestMatrix() override { cv::Mat::setDefaultAllocator(m_previous); }
+
+    cv::UMatData* allocate(int dims, const int* sizes, int type, void* data, size_t* step, cv::AccessFlag flags,
+                           cv::UMatUsageFlags usage) const override
+    {
+        double bytes = CV_ELEM_SIZE(type);
+        for (int i = 0; i < dims; i++)
+            bytes *= sizes[i];
+        const auto asked = static_cast<long long>(bytes);
+        for (long long seen = largest.load(); asked > seen && !largest.compare_exchange_weak(seen, asked);) {
+        }
+        if (data == nullptr && bytes > 256.0 * (1 << 20))
+            throw std::bad_alloc();
+        return m_std->allocate(dims, sizes, type, data, step, flags, usage);
+    }
+    bool allocate(cv::UMatData* u, cv::AccessFlag flags, cv::UMatUsageFlags usage) const override
+    {
+        return m_std->allocate(u, flags, usage);
+    }
+    void deallocate(cv::UMatData* u) const override { m_std->deallocate(u); }
+
+    mutable std::atomic<long long> largest{0};
+
+private:
+    cv::MatAllocator* m_std;
+    cv::MatAllocator* m_previous;
+};
 
 } // namespace
 
@@ -339,4 +428,87 @@ TEST_F(DocTest, LargePicturesArePreparedByThePlainSteps)
             ASSERT_EQ(p->m_size, k.size);
         }
     }
+}
+
+// Pictures whose images could not be made are refused from their header before anything of their
+// size is made, with the message that names the image. Image 1 must make the canvas (3 w1 x 3 h1
+// RGBA pixels below 2^31 bytes), image 2 an RGBA image of its own size.
+TEST_F(DocTest, PicturesTooLargeToPrepareAreRefusedFromTheirHeader)
+{
+    const std::string png = Path("huge.png");
+    const std::string bmp = Path("wide.bmp");
+    const std::string tall = Path("tall.bmp");
+    std::ofstream(png, std::ios::binary) << HugePng();
+    std::ofstream(bmp, std::ios::binary) << BmpHead(327680, 2304, 24, 0, 970);
+    std::ofstream(tall, std::ios::binary) << BmpHead(1032, 131069, 1, 2, 16);
+    // 65536 x 911 pixels: 3 w x 3 h x 4 bytes just pass 2^31, while 4 w h bytes stay far below.
+    const std::string mid = Path("mid.bmp");
+    std::ofstream(mid, std::ios::binary) << BmpHead(65536, 911, 24, 0, 64);
+    ASSERT_EQ(std::filesystem::file_size(png), 70u);
+    const std::string good = WriteFlat("good.bmp", 40, 30);
+
+    // The plug-in folder is the current directory while the documents are made.
+    const auto folder = std::filesystem::path(Path("spi"));
+    std::filesystem::create_directories(folder);
+    std::filesystem::copy_file(std::filesystem::path(OSTREL_PLUGIN_DIR) / "bmp.spi", folder / "bmp.spi");
+    const auto previous = std::filesystem::current_path();
+
+    struct Case {
+        std::string file;
+        int slot;       // 1: image 1, 2: image 2
+        int sysLoad;    // 1: through the plug-ins
+        bool decoded;   // the decoder is asked for it (it then fails on the missing rows)
+    };
+    const Case cases[] = {{png, 1, 0, false}, {png, 2, 0, false}, {bmp, 1, 0, false}, {bmp, 2, 0, false},
+                          {tall, 1, 1, false}, {mid, 1, 0, false}, {mid, 2, 0, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file + " as image " + std::to_string(c.slot));
+        WriteProfileInt("Settings", "sys_load", c.sysLoad);
+        std::filesystem::current_path(folder);
+        CPastiqDoc& d = NewDoc();
+        std::filesystem::current_path(previous);
+        auto pictureCalls = reinterpret_cast<int (*)()>(GetProcAddress(d.m_imageFunc.m_spiControl[0].m_hModule, "TestPictureCalls"));
+        ASSERT_NE(pictureCalls, nullptr);
+        const int callsBefore = pictureCalls();
+        messages.clear();
+        LargestMatrix matrices;
+        d.OpenImages(c.slot == 1 ? c.file : good, c.slot == 1 ? good : c.file);
+        EXPECT_EQ(messages, std::vector<std::string>{(c.slot == 1 ? "画像ﾌｧｲﾙ1が開けません：" : "画像ﾌｧｲﾙ2が開けません：") + c.file});
+        const bool matrixAsked = matrices.largest.load() > 1 << 20;
+        const bool pluginAsked = pictureCalls() != callsBefore;
+        EXPECT_EQ(c.sysLoad == 1 ? pluginAsked : matrixAsked, c.decoded) << "whether the decoder was asked for it";
+        const CSourceImage& refused = c.slot == 1 ? d.m_source1 : d.m_source2;
+        EXPECT_EQ(refused.m_working, nullptr);
+        EXPECT_EQ(refused.m_keypoints.GetCount(), 0);
+    }
+
+    // A work-state file naming such a picture fails to open, with the same message.
+    WriteProfileInt("Settings", "sys_load", 0);
+    const std::string work = Path("w.psq");
+    std::ofstream(work, std::ios::binary) << "-psq1.0-\n[FILE1]\n" + png + "\n[FILE2]\n" + good + "\nEOF\n";
+    CPastiqDoc& d = NewDoc();
+    messages.clear();
+    EXPECT_FALSE(d.OpenDocumentFile(work.c_str()));
+    EXPECT_EQ(messages, std::vector<std::string>{"画像ﾌｧｲﾙ1が開けません：" + png});
+}
+
+// A load whose preparation fails is a failed load. Fitting scales a picture one row high to image
+// 1's height: its working image (4,000,000 x 2000) cannot be made, so image 2 cannot be opened,
+// and the marks, the offsets and the scale stay as they were.
+TEST_F(DocTest, AnImageThatCannotBePreparedFailsItsLoad)
+{
+    WriteProfileInt("Settings", "sys_fitting", 1);
+    CPastiqDoc& d = NewDoc();
+    AttachRecorders();
+    const std::string tall = WriteFlat("tall.png", 1, 2000);
+    const std::string flat = WriteFlat("flat.png", 2000, 1);
+    d.OpenImages(tall, flat);
+    EXPECT_EQ(messages, std::vector<std::string>{"画像ﾌｧｲﾙ2が開けません：" + flat});
+    EXPECT_NE(d.m_source1.m_working, nullptr);
+    EXPECT_EQ(d.m_source2.m_working, nullptr);
+    EXPECT_EQ(d.m_source2.m_loaded, nullptr);
+    EXPECT_EQ(d.m_source2.m_scale, 1.0);
+    EXPECT_EQ(std::vector<int>({d.m_resize1[0], d.m_resize1[1], d.m_resize2[0], d.m_resize2[1], d.m_moveY}),
+              std::vector<int>({-1, -1, -1, -1, 0}));
+    EXPECT_EQ(CodesSeenByFirstView(), (Codes{{WM_VIEW_COMMAND, VC_RELEASE_DC}})) << "nothing sent for image 2";
 }

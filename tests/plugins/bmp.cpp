@@ -1,6 +1,9 @@
-// Decodes uncompressed BMP files of 1, 4, 8, 24 or 32 bits, read by hand: the header and a full
-// colour table in one block, the rows as stored in the file in another. TestSetShortBits(1) makes
-// it hand back a pixel block one byte shorter than its header announces.
+// Decodes uncompressed BMP files of 1, 4, 8, 24 or 32 bits, read by hand: the header and the colour
+// table the file holds (biClrUsed entries, at most as many as the bit count indexes) in one block,
+// the rows as stored in the file in another. GetPictureInfo gives the size from the file's header
+// alone. TestSetShortBits(1) makes it hand back a pixel block one byte shorter than its header
+// announces; TestPictureCalls() counts the calls of GetPicture.
+#include <algorithm>
 #include <cstdio>
 #include <vector>
 
@@ -9,6 +12,7 @@
 namespace {
 
 int g_shortBits = 0;
+int g_pictureCalls = 0;
 
 bool ReadFile(const char* path, std::vector<unsigned char>& data)
 {
@@ -37,6 +41,11 @@ SPI_EXPORT void TestSetShortBits(int value)
     g_shortBits = value;
 }
 
+SPI_EXPORT int TestPictureCalls()
+{
+    return g_pictureCalls;
+}
+
 SPI_EXPORT int GetPluginInfo(int infono, char* buf, int buflen)
 {
     static const char* const texts[] = {"00IN", "test bitmaps", "*.bmp", "BMP"};
@@ -49,18 +58,32 @@ SPI_EXPORT int IsSupported(const char*, void* head)
     return bytes != nullptr && bytes[0] == 'B' && bytes[1] == 'M' ? 1 : 0;
 }
 
-SPI_EXPORT int GetPictureInfo(const char*, LONG len, unsigned int, PictureInfo* info)
+SPI_EXPORT int GetPictureInfo(const char* path, LONG len, unsigned int, PictureInfo* info)
 {
-    if (len != 0) {
+    unsigned char head[54];
+    std::FILE* file = len == 0 ? std::fopen(path, "rb") : nullptr;
+    if (file == nullptr) {
         return 2;
     }
-    info->colorDepth = 24;
+    const bool whole = std::fread(head, 1, sizeof head, file) == sizeof head;
+    std::fclose(file);
+    if (!whole || head[0] != 'B' || head[1] != 'M') {
+        return 2;
+    }
+    BITMAPINFOHEADER header;
+    std::memcpy(&header, head + 14, sizeof header);
+    info->left = 0;
+    info->top = 0;
+    info->width = header.biWidth;
+    info->height = header.biHeight < 0 ? -header.biHeight : header.biHeight;
+    info->colorDepth = static_cast<short>(header.biBitCount);
     info->hInfo = plugin::MakeText("test bitmap");
     return 0;
 }
 
 SPI_EXPORT int GetPicture(const char* path, LONG len, unsigned int, HLOCAL* info, HLOCAL* bits, SPI_PROGRESS, LONG)
 {
+    ++g_pictureCalls;
     std::vector<unsigned char> d;
     if (len != 0 || !ReadFile(path, d) || d.size() < 54 || d[0] != 'B' || d[1] != 'M') {
         return 2;
@@ -78,11 +101,12 @@ SPI_EXPORT int GetPicture(const char* path, LONG len, unsigned int, HLOCAL* info
     if (14 + header.biSize + 4 * entries > d.size() || offBits + rowLength * rows > d.size()) {
         return 2;
     }
-    const size_t tableBytes = bitCount <= 8 ? 4u << bitCount : 0;
-    *info = LocalAlloc(LHND, sizeof header + tableBytes);
+    // A table longer than the bit count can index keeps only the entries that can be used.
+    const size_t kept = bitCount <= 8 ? std::min<size_t>(entries, 1u << bitCount) : 0;
+    *info = LocalAlloc(LHND, sizeof header + 4 * kept);
     auto* infoBytes = static_cast<unsigned char*>(LocalLock(*info));
     std::memcpy(infoBytes, &header, sizeof header);
-    std::memcpy(infoBytes + sizeof header, d.data() + 14 + header.biSize, 4 * entries);
+    std::memcpy(infoBytes + sizeof header, d.data() + 14 + header.biSize, 4 * kept);
     LocalUnlock(*info);
     const size_t bitsBytes = rowLength * rows - (g_shortBits != 0 ? 1 : 0);
     *bits = LocalAlloc(LMEM_MOVEABLE, bitsBytes);

@@ -177,6 +177,42 @@ TEST_F(DocumentCommandsTest, ArrowKeysMoveImageTwoByOnePixel)
     EXPECT_EQ(doc->m_moveY, 0);
 }
 
+TEST_F(DocumentCommandsTest, ImageTwoIsMovedRightOnlyWhileItStaysOnTheCanvas)
+{
+    // A portrait pair: the canvas is 300 columns wide but the margin is 400, so the margin alone
+    // would let image 2's first kept column o = 100 + MOVEX + TRIM2 run to 900.
+    ASSERT_TRUE(Start());
+    AnswerOpenDialog(WriteImage("left.png", 100, 400, 60), WriteImage("right.png", 90, 400, 160));
+    Command(ID_OPEN_IMAGES);
+    CDialog::SetModalRunner({});
+    CPastiqDoc* doc = Doc();
+    ASSERT_NE(doc->m_composite, nullptr);
+    ASSERT_EQ(doc->m_composite->width, 300);
+    ASSERT_EQ(doc->m_margin, 400);
+
+    for (int i = 0; i < 1000 && Query(ID_MOVE_RIGHT).enabled; i++)
+        ASSERT_TRUE(Frame()->TranslateAccelerator(VK_RIGHT, FVIRTKEY));
+    EXPECT_EQ(doc->m_moveX, 199) << "o = 299, the canvas's last column";
+    const auto* lastColumn = reinterpret_cast<const unsigned char*>(doc->m_composite->imageData) +
+                             (doc->m_margin + 1) * doc->m_composite->widthStep + 299 * 4;
+    EXPECT_EQ(std::vector<int>(lastColumn, lastColumn + 3), (std::vector<int>{160, 80, 95})) << "image 2's first column";
+    // The view's move does nothing either, when the command is sent past the rule.
+    doc->SendViewCommand(VC_MOVE_RIGHT);
+    EXPECT_EQ(doc->m_moveX, 199);
+    EXPECT_TRUE(Query(ID_MOVE_LEFT).enabled);
+
+    // TRIM2 counts: the rule looks at the column after the trimmed ones.
+    struct Case {
+        int moveX, trim2;
+        BOOL right;
+    };
+    for (const Case& c : {Case{198, 0, TRUE}, Case{199, 0, FALSE}, Case{193, 5, TRUE}, Case{194, 5, FALSE}}) {
+        doc->m_moveX = c.moveX;
+        doc->m_trim2 = c.trim2;
+        EXPECT_EQ(Query(ID_MOVE_RIGHT).enabled, c.right) << c.moveX << " " << c.trim2;
+    }
+}
+
 TEST_F(DocumentCommandsTest, CommandsThatChangeTheCompositeWaitForARunningFill)
 {
     ASSERT_TRUE(Start());

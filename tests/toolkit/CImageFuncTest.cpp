@@ -51,6 +51,7 @@ struct HandMadeDib {
         header.biWidth = width;
         header.biHeight = height;
         header.biBitCount = static_cast<WORD>(bitCount);
+        header.biClrUsed = static_cast<DWORD>(table.size());
         std::memcpy(headerBlock.data(), &header, sizeof header);
         if (!table.empty()) {
             std::memcpy(headerBlock.data() + sizeof header, table.data(), 4 * table.size());
@@ -365,6 +366,49 @@ TEST(CImageFunc, RefusesAPluginResultShorterThanItsHeader)
     setShort(0);
     EXPECT_EQ(func.LoadPicture(folder.File("a.bmp").c_str(), picture), 1);
     EXPECT_EQ(func.GetDibPixel(picture, 4, 1), 0x070707);
+}
+
+TEST(CImageFunc, ColourTablesAreReadAsFarAsThePictureHasThem)
+{
+    // The plug-in hands back the table the file holds: biClrUsed entries, and no more than the bit
+    // count indexes when the file names more. An index beyond the table reads black; nothing is
+    // read past the blocks (the sanitizer build checks the reads and the plug-in's own copy).
+    PluginFolder folder{"bmp.spi"};
+    folder.Enter();
+    CImageFunc func;
+    struct Case {
+        const char* file;
+        int width, bitCount;
+        std::vector<RGBQUAD> table;
+        std::vector<BYTE> rows;
+        std::vector<int> colours;
+    };
+    const Case cases[] = {
+        {"short8.bmp", 4, 8, Table(3), {0, 2, 3, 255}, {TableColour(0), TableColour(2), 0, 0}},
+        {"short4.bmp", 3, 4, Table(2), {0x10, 0x50, 0, 0}, {TableColour(1), TableColour(0), 0}},
+        {"long8.bmp", 3, 8, Table(300), {255, 1, 0, 0}, {TableColour(255), TableColour(1), TableColour(0)}},
+        {"long1.bmp", 2, 1, Table(5), {0b01000000, 0, 0, 0}, {TableColour(0), TableColour(1)}},
+    };
+    for (const Case& c : cases) {
+        WriteBmp(folder.File(c.file), c.width, 1, c.bitCount, c.table, c.rows);
+        CDecodedPicture picture;
+        ASSERT_EQ(func.LoadPicture(folder.File(c.file).c_str(), picture), 1) << c.file;
+        ImageGuard image{func};
+        func.CreateRgbaImage(&image.image, c.width, 1);
+        func.CopyDibToImage(picture, image.image);
+        for (int x = 0; x < c.width; ++x) {
+            EXPECT_EQ(func.GetDibPixel(picture, x, 0), c.colours[static_cast<size_t>(x)]) << c.file << " " << x;
+            const int colour = c.colours[static_cast<size_t>(x)];
+            const BYTE bgra[4] = {static_cast<BYTE>(colour >> 16), static_cast<BYTE>(colour >> 8),
+                                  static_cast<BYTE>(colour), 255};
+            EXPECT_EQ(std::memcmp(At(image.image, x, 0), bgra, 4), 0) << c.file << " " << x;
+        }
+    }
+
+    // A header that names a short table, without a plug-in behind it: the same reading.
+    HandMadeDib dib(3, 1, 8, 1, {1, 0, 9, 0}, Table(2));
+    EXPECT_EQ(func.GetDibPixel(dib.picture, 0, 0), TableColour(1));
+    EXPECT_EQ(func.GetDibPixel(dib.picture, 2, 0), 0);
 }
 
 TEST(CImageFunc, ReleaseHandlesGivesBackOnlyTheHandles)

@@ -1,4 +1,5 @@
 #include "platform/cv/ImageFile.h"
+#include "platform/cv/ImageFileSize.h"
 #include "platform/ipl/IplTestImages.h"
 
 #include <gtest/gtest.h>
@@ -270,4 +271,57 @@ TEST(CvReleaseImage, FreesAndNullsOnlyWhatThereIs)
     EXPECT_EQ(image, nullptr);
     cvReleaseImage(&image);
     cvReleaseImage(nullptr);
+}
+
+TEST_F(ImageFile, HeaderSizesAgreeWithTheDecoderForEveryFormatItReads)
+{
+    struct Case {
+        std::string name;
+        int type;
+        std::vector<int> params;
+    };
+    const Case cases[] = {
+        {"a.png", CV_8UC3, {}},
+        {"a.jpg", CV_8UC3, {}},
+        {"p.jpg", CV_8UC3, {cv::IMWRITE_JPEG_PROGRESSIVE, 1}},
+        {"a.bmp", CV_8UC3, {}},
+        {"g.bmp", CV_8UC1, {}},
+        {"a.tif", CV_8UC3, {}},
+        {"a.webp", CV_8UC3, {cv::IMWRITE_WEBP_QUALITY, 80}},
+        {"l.webp", CV_8UC3, {cv::IMWRITE_WEBP_QUALITY, 101}},
+        {"a.ppm", CV_8UC3, {}},
+        {"a.pgm", CV_8UC1, {cv::IMWRITE_PXM_BINARY, 0}},
+        {"a.pbm", CV_8UC1, {}},
+        {"a.pam", CV_8UC3, {}},
+        {"a.pfm", CV_32FC3, {}},
+        {"a.sr", CV_8UC3, {}},
+        {"a.hdr", CV_32FC3, {}},
+        {"a.jp2", CV_8UC3, {}},
+        {"a.exr", CV_32FC3, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Big enough for the JPEG 2000 encoder's default number of resolution levels.
+        const cv::Mat picture(45, 67, c.type, cv::Scalar::all(c.type == CV_32FC3 ? 0.5 : 100));
+        const fs::path path = dir / c.name;
+        ASSERT_TRUE(cv::imwrite(path.string(), picture, c.params));
+        const cv::Mat decoded = cv::imread(path.string(), cv::IMREAD_COLOR);
+        ASSERT_FALSE(decoded.empty());
+        long long width = 0;
+        long long height = 0;
+        ASSERT_TRUE(ReadImageFileSize(path.c_str(), &width, &height));
+        EXPECT_EQ(width, decoded.cols);
+        EXPECT_EQ(height, decoded.rows);
+    }
+
+    // A header cut short, a file of no known format, a missing file and a folder give no size.
+    std::vector<uchar> png;
+    cv::imencode(".png", cv::Mat(5, 5, CV_8UC3), png);
+    std::ofstream(dir / "cut.png", std::ios::binary).write(reinterpret_cast<const char*>(png.data()), 20);
+    std::ofstream(dir / "a.txt") << "no picture";
+    long long width = 0;
+    long long height = 0;
+    for (const char* name : {"cut.png", "a.txt", "missing.png"})
+        EXPECT_FALSE(ReadImageFileSize((dir / name).c_str(), &width, &height)) << name;
+    EXPECT_FALSE(ReadImageFileSize(dir.c_str(), &width, &height));
 }
