@@ -6,7 +6,7 @@
 //   histograms, rebuild) and the first paint; beside it decoding both files alone, preparing each
 //   image alone and the keypoint search of each image alone;
 // - 15 contrast steps of image 1's red channel and 15 brightness steps of image 2's green channel,
-//   each a key on the panel's slider, until the window has painted;
+//   each a value typed into the panel's number field, until the window has painted;
 // - 15 arrow-key moves of image 2 (right, down, left, up in turn), until the window has painted;
 // - the peak resident memory of the process.
 // Each figure is also given as a ratio to work timed in the same run: a step and a move to copying
@@ -14,13 +14,14 @@
 // cv::imread, the peak memory to the composite's bytes.
 //
 //   bench/fetch-photos.sh
-//   ViewBench [--photos folder] [--sizes 3,12,24]
+//   ViewBench [--photos folder] [--sizes 3,12,24] [--steps 15]
 //
 // Each size runs in a child process of its own, so that its peak memory is its own. The pairs are
 // made from aloeL.jpg and aloeR.jpg (a left and a right view of one scene): each photo is scaled
 // up by 2 and tiled, mirrored, to the size, and written as JPEG (quality 92) to a temporary folder.
 #include <QAbstractButton>
 #include <QApplication>
+#include <QLineEdit>
 #include <QSlider>
 #include <QTest>
 
@@ -140,6 +141,44 @@ public:
     std::vector<Mark> marks;
 };
 
+// The time the program's views took for each code, in the order the codes were sent; a nested
+// code's time is inside its sender's.
+std::vector<std::pair<int, double>> CodeTimes(const std::vector<CodeClock::Mark>& starts,
+                                              std::vector<CodeClock::Mark> ends)
+{
+    std::vector<std::pair<int, double>> out;
+    for (const CodeClock::Mark& start : starts) {
+        size_t j = 0;
+        while (j < ends.size() && (ends[j].code != start.code || ends[j].at < start.at))
+            j++;
+        if (j == ends.size())
+            continue;
+        out.emplace_back(start.code, std::chrono::duration<double, std::milli>(ends[j].at - start.at).count());
+        ends.erase(ends.begin() + static_cast<long>(j));
+    }
+    return out;
+}
+
+// The median time of each code, in the order the codes first came.
+std::string CodeMedians(const std::vector<std::pair<int, double>>& times)
+{
+    std::vector<int> order;
+    for (const auto& [code, ms] : times)
+        if (std::find(order.begin(), order.end(), code) == order.end())
+            order.push_back(code);
+    std::string out;
+    for (int code : order) {
+        std::vector<double> ms;
+        for (const auto& [c, t] : times)
+            if (c == code)
+                ms.push_back(t);
+        char text[64];
+        std::snprintf(text, sizeof text, " %d %.1f ms;", code, Median(ms));
+        out += text;
+    }
+    return out;
+}
+
 struct SizeSpec {
     int mp;
     int width;
@@ -155,6 +194,9 @@ void Settle()
     QCoreApplication::sendPostedEvents();
     QCoreApplication::processEvents(QEventLoop::AllEvents);
 }
+
+// Steps and moves per kind (15 unless --steps says otherwise, e.g. for a profile of the steps).
+int g_steps = 15;
 
 int RunOneSize(const SizeSpec& size, const fs::path& photos)
 {
@@ -308,36 +350,51 @@ int RunOneSize(const SizeSpec& size, const fs::path& photos)
     const double paintMs = openMs - openedMs;
     const long openPeakKb = StatusKb("VmHWM");
     const std::vector<CodeClock::Mark> openStarts = before.marks;
-    std::vector<CodeClock::Mark> openEnds = after.marks;
+    const std::vector<CodeClock::Mark> openEnds = after.marks;
 
-    // Contrast steps of image 1's red channel on the left panel's slider.
+    // Steps of one channel's value, typed into the panel's number field as the user does (the
+    // arrow keys belong to the frame's moves); each is one adjustment and one rebuild.
     auto control = [](CSidePanel* panel, int id) { return panel->GetDlgItem(id)->GetWidget(); };
-    auto stepsOn = [&](CSidePanel* panel, int kindId, int channelId, Qt::Key key) {
+    std::vector<std::string> stepCodes;
+    auto stepsOn = [&](CSidePanel* panel, int kindId, int channelId, int step) {
         qobject_cast<QAbstractButton*>(control(panel, kindId))->click();
         qobject_cast<QAbstractButton*>(control(panel, channelId))->click();
         Settle();
-        QWidget* slider = control(panel, IDC_VALUE_SLIDER);
+        auto* edit = qobject_cast<QLineEdit*>(control(panel, IDC_VALUE_EDIT));
+        before.marks.clear();
+        after.marks.clear();
         std::vector<double> ms;
-        for (int i = 0; i < 15; i++) {
+        for (int i = 1; i <= g_steps; i++) {
+            const QString text = QString::number((i - 1) % 15 * step + step);
             const auto t0 = Clock::now();
-            QTest::keyClick(slider, key);
+            edit->setText(text);
+            emit edit->textEdited(text);
             Settle();
             ms.push_back(MsSince(t0));
         }
+        stepCodes.push_back(CodeMedians(CodeTimes(before.marks, after.marks)));
         return ms;
     };
-    const std::vector<double> contrastMs = stepsOn(leftPanel, IDC_RADIO_CONTRAST, IDC_RADIO_RED, Qt::Key_Right);
-    const std::vector<double> brightMs = stepsOn(rightPanel, IDC_RADIO_BRIGHTNESS, IDC_RADIO_GREEN, Qt::Key_Left);
+    const std::vector<double> contrastMs = stepsOn(leftPanel, IDC_RADIO_CONTRAST, IDC_RADIO_RED, 5);
+    const std::vector<double> brightMs = stepsOn(rightPanel, IDC_RADIO_BRIGHTNESS, IDC_RADIO_GREEN, -3);
+    if (doc->m_source1.m_contrast[0] != (g_steps - 1) % 15 * 5 + 5 ||
+        doc->m_source2.m_bright[1] != (g_steps - 1) % 15 * -3 - 3) {
+        std::fprintf(stderr, "the steps did not reach the document\n");
+        return 1;
+    }
 
     // Moves by the arrow keys, as the frame translates them.
     const WORD keys[4] = {VK_RIGHT, VK_DOWN, VK_LEFT, VK_UP};
     std::vector<double> moveMs;
-    for (int i = 0; i < 15; i++) {
+    before.marks.clear();
+    after.marks.clear();
+    for (int i = 0; i < g_steps; i++) {
         const auto t0 = Clock::now();
         frame->TranslateAccelerator(keys[i % 4], FVIRTKEY);
         Settle();
         moveMs.push_back(MsSince(t0));
     }
+    stepCodes.push_back(CodeMedians(CodeTimes(before.marks, after.marks)));
     const long peakKb = StatusKb("VmHWM");
     timeReferences();
     const double compositeMb = static_cast<double>(doc->m_composite->widthStep) * doc->m_composite->height / 1e6;
@@ -355,29 +412,25 @@ int RunOneSize(const SizeSpec& size, const fs::path& photos)
     std::printf("  first paint                                 %6.0f ms\n", paintMs);
     // Each view code of the open with the time the program's views took for it (nested codes
     // inside their senders).
-    std::printf("  view codes:");
-    for (const CodeClock::Mark& start : openStarts) {
-        size_t j = 0;
-        while (j < openEnds.size() && openEnds[j].code != start.code)
-            j++;
-        if (j == openEnds.size())
-            continue;
-        std::printf(" %d %.0f ms;", start.code,
-                    std::chrono::duration<double, std::milli>(openEnds[j].at - start.at).count());
-        openEnds.erase(openEnds.begin() + static_cast<long>(j));
+    std::string openCodes;
+    for (const auto& [code, ms] : CodeTimes(openStarts, openEnds)) {
+        char text[64];
+        std::snprintf(text, sizeof text, " %d %.0f ms;", code, ms);
+        openCodes += text;
     }
-    std::printf("\n");
+    std::printf("  view codes:%s\n", openCodes.c_str());
     std::printf("  alone: decode both %.0f ms; prepare image 1 %.0f ms, image 2 %.0f ms;"
                 " keypoints image 1 %.0f ms (%zu), image 2 %.0f ms (%zu)\n",
                 Median(decodeMs), Median(prepareMs[0]), Median(prepareMs[1]), Median(keypointMs[0]),
                 keypointCount[0], Median(keypointMs[1]), keypointCount[1]);
-    auto row = [copy](const char* what, const std::vector<double>& ms) {
+    auto row = [copy](const char* what, const std::vector<double>& ms, const std::string& codes) {
         std::printf("%-29s median %6.1f ms, worst %6.1f ms  (%.1f x copy)\n", what, Median(ms), Worst(ms),
                     Median(ms) / copy);
+        std::printf("  view codes (medians):%s\n", codes.c_str());
     };
-    row("contrast step (image 1, red)", contrastMs);
-    row("brightness step (image 2, G)", brightMs);
-    row("arrow-key move of image 2", moveMs);
+    row("contrast step (image 1, red)", contrastMs, stepCodes[0]);
+    row("brightness step (image 2, G)", brightMs, stepCodes[1]);
+    row("arrow-key move of image 2", moveMs, stepCodes[2]);
     std::printf("peak RSS after open %.0f MB, after the steps %.0f MB  (%.2f x composite)\n", openPeakKb / 1024.0,
                 peakKb / 1024.0, peakKb * 1024.0 / 1e6 / compositeMb);
     std::fflush(stdout);
@@ -403,6 +456,8 @@ int main(int argc, char** argv)
             sizes = argv[++i];
         else if (a == "--one" && i + 1 < argc)
             only = std::atoi(argv[++i]);
+        else if (a == "--steps" && i + 1 < argc)
+            g_steps = std::max(1, std::atoi(argv[++i]));
     }
     if (only != 0) {
         if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
@@ -423,7 +478,7 @@ int main(int argc, char** argv)
     int failures = 0;
     while (std::getline(list, item, ',')) {
         const std::string command = "\"" + std::string(argv[0]) + "\" --one " + item + " --photos \"" +
-                                    photos.string() + "\"";
+                                    photos.string() + "\" --steps " + std::to_string(g_steps);
         if (std::system(command.c_str()) != 0)
             failures++;
     }
