@@ -8,7 +8,7 @@
 // - 15 contrast steps of image 1's red channel and 15 brightness steps of image 2's green channel,
 //   each a value typed into the panel's number field, until the window has painted;
 // - 15 arrow-key moves of image 2 (right, down, left, up in turn), until the window has painted;
-// - the peak resident memory of the process.
+// - the peak resident memory of the process (MB here are 10^6 bytes).
 // Each figure is also given as a ratio to work timed in the same run: a step and a move to copying
 // one 48 MB RGBA matrix into memory already touched, the open to decoding both files with
 // cv::imread, the peak memory to the composite's bytes.
@@ -125,13 +125,19 @@ cv::Mat TiledPhoto(const cv::Mat& photo, int width, int height)
     return out;
 }
 
-// Records when each view code has been handled by the views before it in the document's list.
+// Records when each view or panel code has been handled by the views before it in the document's
+// list.
 class CodeClock : public CWnd {
 public:
     LRESULT WindowProc(UINT message, WPARAM, LPARAM lParam) override
     {
-        if (message == WM_VIEW_COMMAND && lParam != 0)
-            marks.push_back({*reinterpret_cast<const int*>(lParam), Clock::now()});
+        // Panel codes are told apart from view codes by 1000 (left) and 2000 (right).
+        const int offset = message == WM_VIEW_COMMAND        ? 0
+                           : message == WM_LEFTPANE_COMMAND  ? 1000
+                           : message == WM_RIGHTPANE_COMMAND ? 2000
+                                                             : -1;
+        if (offset >= 0 && lParam != 0)
+            marks.push_back({offset + *reinterpret_cast<const int*>(lParam), Clock::now()});
         return 0;
     }
     struct Mark {
@@ -328,6 +334,7 @@ int RunOneSize(const SizeSpec& size, const fs::path& photos)
         doc->AddView(w);
     doc->AddView(&after);
     Settle();
+    const long startedKb = StatusKb("VmRSS");
 
     // Opening.
     const auto openStart = Clock::now();
@@ -349,6 +356,7 @@ int RunOneSize(const SizeSpec& size, const fs::path& photos)
     const double canvasMs = openedMs - loadMs;
     const double paintMs = openMs - openedMs;
     const long openPeakKb = StatusKb("VmHWM");
+    const long openedKb = StatusKb("VmRSS");
     const std::vector<CodeClock::Mark> openStarts = before.marks;
     const std::vector<CodeClock::Mark> openEnds = after.marks;
 
@@ -431,8 +439,10 @@ int RunOneSize(const SizeSpec& size, const fs::path& photos)
     row("contrast step (image 1, red)", contrastMs, stepCodes[0]);
     row("brightness step (image 2, G)", brightMs, stepCodes[1]);
     row("arrow-key move of image 2", moveMs, stepCodes[2]);
-    std::printf("peak RSS after open %.0f MB, after the steps %.0f MB  (%.2f x composite)\n", openPeakKb / 1024.0,
-                peakKb / 1024.0, peakKb * 1024.0 / 1e6 / compositeMb);
+    std::printf("peak RSS after open %.0f MB, after the steps %.0f MB  (%.2f x composite); resident with the"
+                " program started %.0f MB, once opened %.0f MB\n",
+                openPeakKb * 1.024e-3, peakKb * 1.024e-3, peakKb * 1.024e-3 / compositeMb, startedKb * 1.024e-3,
+                openedKb * 1.024e-3);
     std::fflush(stdout);
 
     for (CWnd* w : {static_cast<CWnd*>(&before), static_cast<CWnd*>(&after)})
