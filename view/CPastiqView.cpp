@@ -200,6 +200,8 @@ void CPastiqView::CreateDib()
     m_dib.m_bitCount = 24;
 
     CPastiqDoc* doc = GetDocument();
+    // The memory DC no longer converts from the composite that goes.
+    m_memBitmap.Invalidate(nullptr);
     if (doc != nullptr)
         doc->m_imageFunc.CreateRgbaImage(&doc->m_composite, cx, cy);
 

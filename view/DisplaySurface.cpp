@@ -137,20 +137,23 @@ void DisplaySurface::MakeTile(int tx, int ty)
     const int y1 = std::min(y0 + kTileHeight, m_image.height());
     const std::size_t rowBytes = static_cast<std::size_t>(m_image.bytesPerLine());
     const IplImage* source = m_source;
+    // A composite of another size (only while the canvas is being set up anew) gives what it has.
+    const int sourceRight = source ? std::clamp(source->width, x0, x1) : x0;
+    const int sourceBottom = source ? source->height : 0;
     for (int y = y0; y < y1; y++) {
         auto* out = reinterpret_cast<std::uint32_t*>(m_memory + static_cast<std::size_t>(y) * rowBytes) + x0;
-        if (source == nullptr) {
-            std::fill(out, out + (x1 - x0), 0xFFFFFFFFu);
-            continue;
+        const int made = y < sourceBottom ? sourceRight - x0 : 0;
+        if (made > 0) {
+            // Composite bytes B, G, R, A read as one little-endian word are 0xAARRGGBB: with the
+            // alpha byte set it is the RGB32 pixel of those blue, green and red bytes.
+            const auto* in = reinterpret_cast<const unsigned char*>(source->imageData) +
+                             static_cast<std::size_t>(y) * source->widthStep + static_cast<std::size_t>(x0) * 4;
+            for (int i = 0; i < made; i++) {
+                std::uint32_t v;
+                std::memcpy(&v, in + 4 * i, 4);
+                out[i] = v | 0xFF000000u;
+            }
         }
-        // Composite bytes B, G, R, A read as one little-endian word are 0xAARRGGBB: with the
-        // alpha byte set it is the RGB32 pixel of those blue, green and red bytes.
-        const auto* in = reinterpret_cast<const unsigned char*>(source->imageData) +
-                         static_cast<std::size_t>(y) * source->widthStep + static_cast<std::size_t>(x0) * 4;
-        for (int i = 0; i < x1 - x0; i++) {
-            std::uint32_t v;
-            std::memcpy(&v, in + 4 * i, 4);
-            out[i] = v | 0xFF000000u;
-        }
+        std::fill(out + made, out + (x1 - x0), 0xFFFFFFFFu);
     }
 }

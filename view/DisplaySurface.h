@@ -36,9 +36,9 @@ public:
     QImage& Image() { return m_image; }
     const QImage& Image() const { return m_image; }
 
-    // From now on the display is the conversion of `composite` (RGBA, bytes B, G, R, A, of the
-    // surface's size); every tile becomes stale. The composite must stay alive and the same size
-    // until the next Invalidate or Release.
+    // From now on the display is the conversion of `composite` (RGBA, bytes B, G, R, A; null:
+    // white; where it is smaller than the surface, white); every tile becomes stale. The composite
+    // must stay alive and unchanged in size until the next Invalidate or Release.
     void Invalidate(const IplImage* composite);
     // The composite that stale tiles are made from (null: white).
     const IplImage* Source() const { return m_source; }
