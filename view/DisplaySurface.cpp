@@ -17,13 +17,6 @@ constexpr std::size_t kPage = 4096;
 // Touched memory beyond this is given back at the next Invalidate: a few screens' worth.
 constexpr std::size_t kTouchedBudget = 64u << 20;
 
-void Unmap(void* info)
-{
-    auto* self = static_cast<std::pair<void*, std::size_t>*>(info);
-    munmap(self->first, self->second);
-    delete self;
-}
-
 }  // namespace
 
 DisplaySurface::~DisplaySurface()
@@ -45,8 +38,7 @@ bool DisplaySurface::Create(int width, int height)
         return false;
     m_memory = static_cast<unsigned char*>(memory);
     m_bytes = bytes;
-    m_image = QImage(m_memory, width, height, static_cast<qsizetype>(rowBytes), QImage::Format_RGB32, Unmap,
-                     new std::pair<void*, std::size_t>(memory, bytes));
+    m_image = QImage(m_memory, width, height, static_cast<qsizetype>(rowBytes), QImage::Format_RGB32);
     m_tilesX = (width + kTileWidth - 1) / kTileWidth;
     m_tilesY = (height + kTileHeight - 1) / kTileHeight;
     m_valid.assign(static_cast<std::size_t>(m_tilesX) * m_tilesY, 0);
@@ -58,8 +50,10 @@ bool DisplaySurface::Create(int width, int height)
 
 void DisplaySurface::Release()
 {
-    // The image's clean-up unmaps the memory once the last image sharing it goes.
+    // The image only borrows the memory: it goes first.
     m_image = QImage();
+    if (m_memory != nullptr)
+        munmap(m_memory, m_bytes);
     m_memory = nullptr;
     m_bytes = 0;
     m_tilesX = m_tilesY = 0;

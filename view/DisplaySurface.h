@@ -33,6 +33,7 @@ public:
     bool Create(int width, int height);
     void Release();
     bool IsNull() const { return m_image.isNull(); }
+    // The image over the surface's memory; never to be copied (a copy would outlive Release).
     QImage& Image() { return m_image; }
     const QImage& Image() const { return m_image; }
 

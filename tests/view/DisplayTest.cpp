@@ -160,3 +160,34 @@ TEST_F(DisplayTest, PaintedPixelsEqualTheFullConversionAfterEveryKindOfStep)
 }
 
 }  // namespace
+
+TEST_F(DisplayTest, AStepConvertsOnlyWhatTheWindowShows)
+{
+    ASSERT_EQ(doc->LoadLeftImage(WritePicture("one.png", W1, H1, Colour1).c_str()), 1);
+    ASSERT_EQ(doc->LoadRightImage(WritePicture("two.png", W2, H2, Colour2).c_str(), 0), 1);
+    doc->m_showTeaching = 0;
+    Place(30, 4, 0, 0);
+    view->ScrollToPosition(POINT{700, 120});
+    QCoreApplication::processEvents();
+    Send(VC_MOVE_DOWN);
+    QCoreApplication::processEvents();
+
+    RECT client{};
+    view->GetClientRect(&client);
+    const CPoint at = view->GetScrollPosition();
+    const int tw = DisplaySurface::kTileWidth;
+    const int th = DisplaySurface::kTileHeight;
+    int valid = 0;
+    int outside = 0;
+    for (int y = 0; y < doc->m_composite->height; y += th) {
+        for (int x = 0; x < doc->m_composite->width; x += tw) {
+            if (!view->m_memBitmap.IsValid(x, y))
+                continue;
+            valid++;
+            // A valid tile meets the client area.
+            outside += x + tw <= at.x || x >= at.x + client.right || y + th <= at.y || y >= at.y + client.bottom;
+        }
+    }
+    EXPECT_GT(valid, 0);
+    EXPECT_EQ(outside, 0);
+}
