@@ -30,6 +30,7 @@
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
+#include <malloc.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -289,7 +290,9 @@ int RunOneSize(const SizeSpec& size, const fs::path& photos)
             keypointCount[k] = static_cast<size_t>(loaded.m_keypoints.GetCount());
         }
     }
-    // The figures above leave their memory behind; the program's own peak is measured from here.
+    // The figures above leave their memory behind; the program's own peak is measured from here,
+    // with what the allocator still holds of them given back.
+    malloc_trim(0);
     {
         std::ofstream clear("/proc/self/clear_refs");
         clear << "5";
