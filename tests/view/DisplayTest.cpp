@@ -75,11 +75,7 @@ protected:
     {
         const QImage expected = FullConversion();
         ExpectWindowShows(expected, step);
-        QImage whole(expected.size(), QImage::Format_RGB32);
-        whole.fill(Qt::black);
-        CDC dc(&whole);
-        ASSERT_TRUE(view->PaintComposite(&dc, 0, 0));
-        EXPECT_TRUE(whole == expected) << step << ": a paint of the whole canvas";
+        EXPECT_TRUE(Painted() == expected) << step << ": a paint of the whole canvas";
     }
 };
 

@@ -141,6 +141,15 @@ protected:
         return cv::Vec3b(static_cast<uchar>(qBlue(c)), static_cast<uchar>(qGreen(c)),
                          static_cast<uchar>(qRed(c)));
     }
+    // The whole canvas as the view paints it.
+    QImage Painted() const
+    {
+        QImage whole(view->m_viewSize.cx, view->m_viewSize.cy, QImage::Format_RGB32);
+        whole.fill(Qt::black);
+        CDC dc(&whole);
+        view->PaintComposite(&dc, 0, 0);
+        return whole;
+    }
     static cv::Vec3b White() { return cv::Vec3b(255, 255, 255); }
 
     // The composite's bytes (B, G, R per pixel) as a matrix copy.
