@@ -16,6 +16,8 @@ static_assert(std::endian::native == std::endian::little, "pixels are read as li
 constexpr std::size_t kPage = 4096;
 // Touched memory beyond this is given back at the next Invalidate: a few screens' worth.
 constexpr std::size_t kTouchedBudget = 64u << 20;
+// Fewer tiles than this (half a megapixel) are made on the calling thread.
+constexpr std::size_t kParallelTiles = 64;
 
 }  // namespace
 
@@ -109,11 +111,16 @@ void DisplaySurface::Validate(int x, int y, int width, int height)
                 stale.push_back(ty * m_tilesX + tx);
     if (stale.empty())
         return;
-    // Rows of several tiles are independent: the image library's threads make them.
-    cv::parallel_for_(cv::Range(0, static_cast<int>(stale.size())), [&](const cv::Range& range) {
+    // Tiles are independent: many are made on the image library's threads, a few here.
+    auto make = [&](const cv::Range& range) {
         for (int i = range.start; i < range.end; i++)
             MakeTile(stale[static_cast<std::size_t>(i)] % m_tilesX, stale[static_cast<std::size_t>(i)] / m_tilesX);
-    });
+    };
+    const cv::Range all(0, static_cast<int>(stale.size()));
+    if (stale.size() >= kParallelTiles)
+        cv::parallel_for_(all, make);
+    else
+        make(all);
     for (int t : stale) {
         m_valid[static_cast<std::size_t>(t)] = 1;
         if (!m_touched[static_cast<std::size_t>(t)]) {
