@@ -1,10 +1,11 @@
 #!/bin/sh
-# Fetches a few real photographs for GapFillBench into bench/photos/ (git-ignored): the sample
-# pictures of Debian's opencv-doc package, whose .deb is downloaded and unpacked in a temporary
-# folder, not installed.
+# Fetches a few real photographs for GapFillBench and ViewBench into bench/photos/ (git-ignored):
+# the sample pictures of Debian's opencv-doc package, whose .deb is downloaded and unpacked in a
+# temporary folder, not installed.
 #
 #   bench/fetch-photos.sh
 #   GapFillBench bench/photos/aloeL.jpg bench/photos/aloeR.jpg
+#   ViewBench
 set -eu
 
 here=$(cd "$(dirname "$0")" && pwd)

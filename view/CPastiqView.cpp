@@ -76,26 +76,6 @@ void DrawIcon(CDC* dc, int x, int y, const QImage& icon)
     painter.drawImage(x, y, icon);
 }
 
-// Copies a 24-bit DIB (rows from the top when biHeight < 0, else from the bottom) one to one into
-// the surface at (0, 0).
-void StretchDibToSurface(const BITMAPINFOHEADER& header, const BYTE* bits, QImage& surface)
-{
-    if (bits == nullptr || surface.isNull())
-        return;
-    const int width = header.biWidth;
-    const int height = header.biHeight < 0 ? -header.biHeight : header.biHeight;
-    const int stride = ((width * 24 + 31) / 32) * 4;
-    const int w = std::min(width, surface.width());
-    const int h = std::min(height, surface.height());
-    for (int y = 0; y < h; y++) {
-        const int row = header.biHeight < 0 ? y : height - 1 - y;
-        const BYTE* src = bits + static_cast<std::size_t>(row) * stride;
-        auto* dst = reinterpret_cast<QRgb*>(surface.scanLine(y));
-        for (int x = 0; x < w; x++)
-            dst[x] = qRgb(src[3 * x + 2], src[3 * x + 1], src[3 * x]);
-    }
-}
-
 }  // namespace
 
 CPastiqView::FilterBarHandler CPastiqView::SetFilterBarHandler(FilterBarHandler handler)
@@ -209,15 +189,19 @@ void CPastiqView::CreateDib()
     const int cy = m_viewSize.cy;
     delete[] m_dib.m_bits;
     m_dib.m_bits = nullptr;
+    // The display bitmap is described, but its pixels are converted straight into the memory
+    // DC's surface where they are shown: a second full copy of the canvas would be hundreds of
+    // megabytes at camera sizes.
     const int stride = ((cx * 24 + 31) / 32) * 4;
     m_dib.m_width = cx;
     m_dib.m_height = cy;
     m_dib.m_rowPadding = stride - 3 * cx;
     m_dib.m_bitsSize = stride * cy;
     m_dib.m_bitCount = 24;
-    m_dib.m_bits = new BYTE[static_cast<std::size_t>(m_dib.m_bitsSize)];
 
     CPastiqDoc* doc = GetDocument();
+    // The memory DC no longer converts from the composite that goes.
+    m_memBitmap.Invalidate(nullptr);
     if (doc != nullptr)
         doc->m_imageFunc.CreateRgbaImage(&doc->m_composite, cx, cy);
 
@@ -231,9 +215,10 @@ void CPastiqView::CreateDib()
 
 void CPastiqView::CreateMemoryDC(CDC*)
 {
-    m_memBitmap = QImage(m_viewSize.cx, m_viewSize.cy, QImage::Format_RGB32);
-    m_memBitmap.fill(Qt::white);
-    m_memDC = std::make_unique<CDC>(&m_memBitmap);
+    // White until the first redraw.
+    if (!m_memBitmap.Create(m_viewSize.cx, m_viewSize.cy))
+        return;
+    m_memDC = std::make_unique<CDC>(&m_memBitmap.Image());
 }
 
 void CPastiqView::ReleaseMemoryDC()
@@ -241,7 +226,7 @@ void CPastiqView::ReleaseMemoryDC()
     if (!m_memDC)
         return;
     m_memDC.reset();
-    m_memBitmap = QImage();
+    m_memBitmap.Release();
 }
 
 void CPastiqView::CopyThroughRegions(IplImage* src, IplImage* dst)
@@ -323,25 +308,31 @@ void CPastiqView::RebuildComposite()
 void CPastiqView::RedrawComposite()
 {
     CPastiqDoc* doc = GetDocument();
-    if (doc == nullptr || doc->m_composite == nullptr || m_dib.m_bits == nullptr)
+    if (doc == nullptr || doc->m_composite == nullptr || m_dib.m_bitsSize == 0)
         return;
-    iplConvertToDIBSep(doc->m_composite, &m_dibHeader, reinterpret_cast<char*>(m_dib.m_bits), 1, 1);
+    // The whole composite becomes what the memory DC shows; its pixels are made when they are
+    // painted or drawn on.
     if (m_memDC)
-        StretchDibToSurface(m_dibHeader, m_dib.m_bits, m_memBitmap);
+        m_memBitmap.Invalidate(doc->m_composite);
     if (doc->m_showTeaching == 1) {
         if (doc->m_source1.m_working == nullptr)
             return;
-        DrawOverlays();
+        DrawOverlays(m_memDC.get());
     }
     RepaintComposite();
 }
 
-void CPastiqView::DrawOverlays()
+void CPastiqView::DrawOverlays(CDC* dc)
 {
     CPastiqDoc* doc = GetDocument();
-    CDC* dc = m_memDC.get();
-    if (dc == nullptr)
+    if (dc == nullptr || doc == nullptr || doc->m_source1.m_working == nullptr)
         return;
+    // On the memory DC, the area each overlay may cover is made valid before it is drawn; the
+    // boxes are generous.
+    auto area = [this, dc](int left, int top, int right, int bottom) {
+        if (dc == m_memDC.get())
+            m_memBitmap.Validate(left - 8, top - 8, right - left + 17, bottom - top + 17);
+    };
     const int w1 = doc->m_source1.m_working->width;
     const int M = doc->m_margin;
     const int xL = w1 - doc->m_trim1;
@@ -355,6 +346,7 @@ void CPastiqView::DrawOverlays()
             const auto* edge = static_cast<const CTeachEdge*>(borders.GetNext(pos));
             const POINT pl{xL, M + edge->m_y[0]};
             const POINT pr{o, M + doc->m_moveY + edge->m_y[1]};
+            area(std::min(pl.x, pr.x), std::min(pl.y, pr.y), std::max(pl.x, pr.x), std::max(pl.y, pr.y) + 1);
             if (edge->m_y[0] == selected->m_y[0] && edge->m_y[1] == selected->m_y[1]) {
                 doc->m_drawFunc.DrawMarker(dc, POINT{pl.x + 1, pl.y + 1}, 0xFFFFFA);
                 doc->m_drawFunc.DrawMarker(dc, POINT{pr.x + 1, pr.y + 1}, 0xFFFFFA);
@@ -369,12 +361,15 @@ void CPastiqView::DrawOverlays()
     // Size-mark icons; image-2 marks are rows of image 2 before scaling.
     const double s = doc->m_source2.m_scale;
     const int leftX = w1 - doc->m_trim1 - 32;
-    DrawIcon(dc, leftX, M + doc->m_resize1[0] - 8, AfxFindIcon(IDI_MARK_TOP_LEFT));
-    DrawIcon(dc, o, M + doc->m_moveY + static_cast<int>(doc->m_resize1[1] * s) - 8,
-             AfxFindIcon(IDI_MARK_TOP_RIGHT));
-    DrawIcon(dc, leftX, M + doc->m_resize2[0] - 8, AfxFindIcon(IDI_MARK_BOTTOM_LEFT));
-    DrawIcon(dc, o, M + doc->m_moveY + static_cast<int>(doc->m_resize2[1] * s) - 8,
-             AfxFindIcon(IDI_MARK_BOTTOM_RIGHT));
+    auto icon = [&](int x, int y, UINT id) {
+        const QImage& picture = AfxFindIcon(id);
+        area(x, y, x + picture.width(), y + picture.height());
+        DrawIcon(dc, x, y, picture);
+    };
+    icon(leftX, M + doc->m_resize1[0] - 8, IDI_MARK_TOP_LEFT);
+    icon(o, M + doc->m_moveY + static_cast<int>(doc->m_resize1[1] * s) - 8, IDI_MARK_TOP_RIGHT);
+    icon(leftX, M + doc->m_resize2[0] - 8, IDI_MARK_BOTTOM_LEFT);
+    icon(o, M + doc->m_moveY + static_cast<int>(doc->m_resize2[1] * s) - 8, IDI_MARK_BOTTOM_RIGHT);
 
     // File names. A face name that does not fit the description falls back to the default face.
     LOGFONT font;
@@ -386,8 +381,13 @@ void CPastiqView::DrawOverlays()
     if (face.size() >= sizeof(font.lfFaceName))
         face = kDefaultFace;
     std::memcpy(font.lfFaceName, face.c_str(), face.size() + 1);
-    doc->m_vexadraw.DrawString(dc, POINT{0, M - 14}, doc->m_source1.m_file, font, RGB(0, 0, 0));
-    doc->m_vexadraw.DrawString(dc, POINT{o, M - 14}, doc->m_source2.m_file, font, RGB(0, 0, 0));
+    auto name = [&](int x, const CString& text) {
+        // No glyph of a 14-pixel font is wider than two font heights per byte of its text.
+        area(x - 28, M - 14 - 28, x + 28 * (static_cast<int>(text.size()) + 2), M + 42);
+        doc->m_vexadraw.DrawString(dc, POINT{x, M - 14}, text, font, RGB(0, 0, 0));
+    };
+    name(0, doc->m_source1.m_file);
+    name(o, doc->m_source2.m_file);
 }
 
 void CPastiqView::RepaintComposite()
@@ -403,9 +403,17 @@ BOOL CPastiqView::PaintComposite(CDC* dc, int x, int y)
 {
     if (dc == nullptr || dc->GetImage() == nullptr || !m_memDC)
         return FALSE;
-    QPainter painter(dc->GetImage());
+    // Only the part of the canvas that lands on the target is made and copied.
+    QImage* target = dc->GetImage();
+    const QRect shown = QRect(0, 0, m_viewSize.cx, m_viewSize.cy)
+                            .intersected(m_memBitmap.Image().rect())
+                            .intersected(target->rect().translated(-x, -y));
+    if (shown.isEmpty())
+        return TRUE;
+    m_memBitmap.Validate(shown.x(), shown.y(), shown.width(), shown.height());
+    QPainter painter(target);
     painter.setCompositionMode(QPainter::CompositionMode_Source);
-    painter.drawImage(x, y, m_memBitmap, 0, 0, m_viewSize.cx, m_viewSize.cy);
+    painter.drawImage(shown.topLeft() + QPoint(x, y), m_memBitmap.Image(), shown);
     return TRUE;
 }
 
@@ -660,6 +668,9 @@ void CPastiqView::StartGapFill()
         return;
     }
     param.m_height1 = h1;
+    // The worker writes the gap while the window may paint: the display keeps the gap as it was
+    // until the fill has ended, and never reads what the worker writes.
+    m_memBitmap.Validate(m + 1, doc->m_margin, band, h1);
     param.m_src = iplCloneImage(doc->m_composite);
     BuildFillSource(param.m_src);
 
@@ -762,6 +773,8 @@ void CPastiqView::TestGapFill()
         AfxEndWaitCursor();
         return;
     }
+    // The preview reads and draws the memory DC from column m to column o, on any row.
+    m_memBitmap.Validate(m, 0, o - m + 1, doc->m_composite->height);
     DrawMatchLines(m, o);
     DrawMatchLines(o, m);
 

@@ -16,6 +16,7 @@
 #include "platform/ipl/Ipl.h"
 #include "platform/win/CDC.h"
 #include "toolkit/CDecodedPicture.h"
+#include "view/DisplaySurface.h"
 
 class CDlgWait;
 
@@ -99,8 +100,15 @@ public:
     using TrimDialogRunner = std::function<int(int& trim)>;
     static TrimDialogRunner SetTrimDialogRunner(TrimDialogRunner runner);
 
+    // Draws the overlays of teaching (boundaries, markers, size-mark icons, file names) on dc, a
+    // context over a canvas-sized surface. On the memory DC each is drawn where the surface is
+    // made valid first.
+    void DrawOverlays(CDC* dc);
+
+    // The display bitmap's description. Its pixels are not kept apart: the composite is converted
+    // straight into the memory DC's surface, only where it is painted or drawn on.
     BITMAPINFOHEADER m_dibHeader{};
-    QImage m_memBitmap;             // the memory DC's surface, view-sized
+    DisplaySurface m_memBitmap;     // the memory DC's surface, view-sized
     std::unique_ptr<CDC> m_memDC;   // set up exactly while the memory DC exists
     SIZE m_viewSize{100, 100};
     CDecodedPicture m_dib;
@@ -138,7 +146,6 @@ private:
     // False when the strip has nothing inside the image.
     bool ShowHistogramRegion(CSourceImage& record, int seamX);
     void RunTrimDialog(int& trim);
-    void DrawOverlays();
     // Copies src's region m_srcRoi into dst's region m_dstRoi, or sets dst's region when src is null.
     void CopyThroughRegions(IplImage* src, IplImage* dst);
     // Whole-pixel translation of src into dst by (tx, ty).

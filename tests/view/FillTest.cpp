@@ -389,7 +389,7 @@ TEST_F(FillTest, EachFillReadsTheCpuValueAndRunsItsWorkerAtThatPriority)
 TEST_F(FillTest, CancelledFillLeavesTheDisplayAsItWas)
 {
     OpenBoth(12, 0, 2, 1);
-    const QImage shown = view->m_memBitmap.copy();
+    const QImage shown = Painted();
     const cv::Mat before = Composite();
     Send(VC_DETAILED_FILL);
     ASSERT_NE(view->m_dlgWait, nullptr);
@@ -403,7 +403,7 @@ TEST_F(FillTest, CancelledFillLeavesTheDisplayAsItWas)
     ASSERT_TRUE(WaitForFill());
     ASSERT_EQ(doc->m_gapFillParam.m_status, GAPFILL_CANCELLED);
     ASSERT_FALSE(SameBytes(Composite(), before)) << "the worker filled part of the gap";
-    EXPECT_TRUE(view->m_memBitmap == shown) << "the display was redrawn";
+    EXPECT_TRUE(Painted() == shown) << "the display was redrawn";
 }
 
 TEST_F(FillTest, FillSourceShowsTheTrimmedColumnsMedianFiltered)

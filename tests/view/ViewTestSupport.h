@@ -130,12 +130,25 @@ protected:
                         static_cast<std::size_t>(y) * doc->m_composite->widthStep + x * 4;
         return cv::Vec3b(p[0], p[1], p[2]);
     }
-    // Memory DC pixel as (blue, green, red).
+    // Memory DC pixel as (blue, green, red): what the view paints at composite pixel (x, y).
     cv::Vec3b Shown(int x, int y) const
     {
-        const QRgb c = view->m_memBitmap.pixel(x, y);
+        QImage one(1, 1, QImage::Format_RGB32);
+        one.fill(Qt::black);
+        CDC dc(&one);
+        view->PaintComposite(&dc, -x, -y);
+        const QRgb c = one.pixel(0, 0);
         return cv::Vec3b(static_cast<uchar>(qBlue(c)), static_cast<uchar>(qGreen(c)),
                          static_cast<uchar>(qRed(c)));
+    }
+    // The whole canvas as the view paints it.
+    QImage Painted() const
+    {
+        QImage whole(view->m_viewSize.cx, view->m_viewSize.cy, QImage::Format_RGB32);
+        whole.fill(Qt::black);
+        CDC dc(&whole);
+        view->PaintComposite(&dc, 0, 0);
+        return whole;
     }
     static cv::Vec3b White() { return cv::Vec3b(255, 255, 255); }
 
