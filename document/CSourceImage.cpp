@@ -55,11 +55,10 @@ void CSourceImage::Reset()
     std::memset(m_hist, 0, sizeof m_hist);
     m_imageFunc.ReleaseImage(&m_working);
     m_imageFunc.ReleaseImage(&m_adjusted);
-    m_imageFunc.ReleaseImage(&m_gray);
+    ReleaseScratch();
     for (int i = 0; i < 3; i++) {
         m_imageFunc.ReleaseImage(&m_planes[i]);
         m_imageFunc.ReleaseImage(&m_adjustedPlanes[i]);
-        m_imageFunc.ReleaseImage(&m_tempPlanes[i]);
     }
 }
 
@@ -121,11 +120,9 @@ void CSourceImage::Prepare()
 
         m_imageFunc.ReleaseImage(&m_adjusted);
         m_adjusted = iplCloneImage(m_working);
-        for (int c = 0; c < 3; c++) {
+        for (int c = 0; c < 3; c++)
             m_imageFunc.CreateGrayImage(&m_adjustedPlanes[c], ww, wh);
-            m_imageFunc.CreateGrayImage(&m_tempPlanes[c], ww, wh);
-        }
-        m_imageFunc.CreateGrayImage(&m_gray, ww, wh);
+        MakeScratch(ww, wh);
     }   // the search has ended here
     DeleteKeypoints();
     AppendKeypoints(m_keypoints, found);
@@ -135,6 +132,37 @@ void CSourceImage::ExtractKeypoints()
 {
     DeleteKeypoints();
     AppendKeypoints(m_keypoints, FindKeypoints(m_planes[0]));
+}
+
+void CSourceImage::MakeScratch(int width, int height)
+{
+    ReleaseScratch();
+    m_imageFunc.CreateGrayImage(&m_tempPlanes[0], width, height);
+    const IplImage* owner = m_tempPlanes[0];
+    if (!owner || !owner->imageData)
+        return;
+    for (IplImage** image : {&m_tempPlanes[1], &m_tempPlanes[2], &m_gray}) {
+        *image = iplCreateImageHeader(1, 0, IPL_DEPTH_8U, "GRAY", "GRAY", IPL_DATA_ORDER_PIXEL, IPL_ORIGIN_TL,
+                                      IPL_ALIGN_4BYTES, width, height, nullptr);
+        if (*image == nullptr)
+            continue;
+        iplSetBorderMode(*image, IPL_BORDER_REPLICATE, IPL_SIDE_ALL, 0);
+        (*image)->imageData = owner->imageData;
+        (*image)->imageSize = owner->imageSize;
+    }
+}
+
+void CSourceImage::ReleaseScratch()
+{
+    // The borrowers let go of the pixels first, so that only their owner frees them.
+    for (IplImage** image : {&m_tempPlanes[1], &m_tempPlanes[2], &m_gray}) {
+        if (*image == nullptr)
+            continue;
+        (*image)->imageData = nullptr;
+        (*image)->imageSize = 0;
+        m_imageFunc.ReleaseImage(image);
+    }
+    m_imageFunc.ReleaseImage(&m_tempPlanes[0]);
 }
 
 void CSourceImage::DeleteKeypoints()

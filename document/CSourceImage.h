@@ -36,13 +36,18 @@ public:
     IplImage* m_adjusted = nullptr;
     IplImage* m_planes[3] = {};
     IplImage* m_adjustedPlanes[3] = {};
-    IplImage* m_tempPlanes[3] = {};
-    IplImage* m_gray = nullptr;
+    IplImage* m_tempPlanes[3] = {};   // [1], [2] share [0]'s pixels
+    IplImage* m_gray = nullptr;       // shares m_tempPlanes[0]'s pixels
     IplROI* m_roi = nullptr;     // the analysis region, attached only while an analysis runs
     CImageFunc m_imageFunc;
     CObList m_keypoints{10};     // CSurfPt*, owned
     double m_scale = 1.0;
 
 private:
+    // The first-step planes and the gray plane hold only what one adjustment or one histogram
+    // count passes from one operation to the next, and no two of them are in use at once: all
+    // four are views of the one white plane that m_tempPlanes[0] owns.
+    void MakeScratch(int width, int height);
+    void ReleaseScratch();
     void DeleteKeypoints();
 };
