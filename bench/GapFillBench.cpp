@@ -28,9 +28,9 @@
 #include <string>
 #include <vector>
 
+#include "fill/CGapFillParam.h"
+#include "fill/CTeachEdge.h"
 #include "platform/win/CWnd.h"
-#include "view/CGapFillParam.h"
-#include "view/CTeachEdge.h"
 
 namespace {
 

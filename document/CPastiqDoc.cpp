@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "document/CSurfPt.h"
+#include "fill/CTeachEdge.h"
 #include "platform/afx/CArchive.h"
 #include "platform/afx/CFile.h"
 #include "platform/afx/CFileException.h"
@@ -18,7 +19,6 @@
 #include "platform/cv/ImageFile.h"
 #include "platform/cv/ImageFileSize.h"
 #include "platform/win/LocalMemory.h"
-#include "view/CTeachEdge.h"
 
 namespace {
 

@@ -7,6 +7,8 @@
 
 #include "document/CSourceImage.h"
 #include "document/ViewCommands.h"
+#include "fill/CDrawFunc.h"
+#include "fill/CGapFillParam.h"
 #include "platform/afx/CDocument.h"
 #include "platform/afx/CObList.h"
 #include "platform/afx/CString.h"
@@ -14,8 +16,6 @@
 #include "platform/ipl/Ipl.h"
 #include "toolkit/CImageFunc.h"
 #include "toolkit/CVexadraw.h"
-#include "view/CDrawFunc.h"
-#include "view/CGapFillParam.h"
 
 constexpr int TEACH_NONE = 0;
 constexpr int TEACH_ADD = 1;

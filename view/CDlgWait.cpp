@@ -1,8 +1,8 @@
 #include "view/CDlgWait.h"
 
+#include "fill/CGapFillParam.h"
 #include "platform/afxgui/CDataExchange.h"
 #include "platform/afxgui/DialogTemplates.h"
-#include "view/CGapFillParam.h"
 #include "view/CPastiqView.h"
 
 IMPLEMENT_DYNAMIC(CDlgWait, CDialog)

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "DocTestSupport.h"
-#include "view/CTeachEdge.h"
+#include "fill/CTeachEdge.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 
 #include <cstring>
 
+#include "fill/CDrawFunc.h"
 #include "platform/win/CDC.h"
 #include "platform/win/CFont.h"
-#include "view/CDrawFunc.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <cstring>
 #include <random>
 
+#include "fill/CTeachEdge.h"
 #include "platform/afx/CString.h"
-#include "view/CTeachEdge.h"
 
 namespace {
 constexpr int kPad = 12;

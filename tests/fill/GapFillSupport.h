@@ -4,9 +4,9 @@
 #include <functional>
 #include <vector>
 
+#include "fill/CGapFillParam.h"
 #include "platform/ipl/Ipl.h"
 #include "platform/win/CWnd.h"
-#include "view/CGapFillParam.h"
 
 // An RGBA image record over bytes it owns; rows carry a few bytes of padding so that the row
 // stride is honoured.

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "GapFillSupport.h"
-#include "view/CGapFillParam.h"
-#include "view/CTeachEdge.h"
+#include "fill/CGapFillParam.h"
+#include "fill/CTeachEdge.h"
 
 namespace {
 

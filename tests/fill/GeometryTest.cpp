@@ -3,8 +3,8 @@
 
 #include <vector>
 
-#include "view/CDrawFunc.h"
-#include "view/CTeachEdge.h"
+#include "fill/CDrawFunc.h"
+#include "fill/CTeachEdge.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The canvas, the placing of both images, the moves and the display with its overlays.
 #include "ViewTestSupport.h"
 
-#include "view/CTeachEdge.h"
+#include "fill/CTeachEdge.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 
 #include <QCoreApplication>
 
+#include "fill/CTeachEdge.h"
 #include "view/CDlgWait.h"
-#include "view/CTeachEdge.h"
 
 namespace {
 

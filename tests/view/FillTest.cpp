@@ -17,10 +17,10 @@
 #include <thread>
 #include <utility>
 
+#include "fill/CTeachEdge.h"
 #include "platform/afxgui/CProgressCtrl.h"
 #include "platform/ipl/Ipl.h"
 #include "view/CDlgWait.h"
-#include "view/CTeachEdge.h"
 
 namespace {
 

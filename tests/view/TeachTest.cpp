@@ -5,9 +5,9 @@
 
 #include <cstring>
 
+#include "fill/CTeachEdge.h"
 #include "platform/afxgui/Cursors.h"
 #include "platform/ipl/Ipl.h"
-#include "view/CTeachEdge.h"
 #include "view/TeachPictures.h"
 
 class TeachTest : public ViewTest {

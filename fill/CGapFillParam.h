@@ -2,10 +2,10 @@
 // The gap-fill worker's parameter block, held by value in the document.
 #include <atomic>
 
+#include "fill/CDrawFunc.h"
 #include "platform/afx/CObList.h"
 #include "platform/ipl/Ipl.h"
 #include "platform/win/CWnd.h"
-#include "view/CDrawFunc.h"
 
 constexpr UINT WM_GAPFILL_DONE = WM_APP + 4;
 constexpr UINT WM_GAPFILL_PROGRESS = WM_APP + 5;

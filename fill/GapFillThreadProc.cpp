@@ -31,7 +31,7 @@
 //   the same, "both ends on the pixel's side of every boundary" is one interval of end rows on
 //   each edge column.
 // - The hit test runs exactly, but only on the rows near each boundary where it can pass.
-#include "view/CGapFillParam.h"
+#include "fill/CGapFillParam.h"
 
 #include <algorithm>
 #include <array>
@@ -46,8 +46,8 @@
 #include <emmintrin.h>
 #endif
 
+#include "fill/CTeachEdge.h"
 #include "platform/afx/CString.h"
-#include "view/CTeachEdge.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "view/CDrawFunc.h"
+#include "fill/CDrawFunc.h"
 
 #include <algorithm>
 #include <cmath>

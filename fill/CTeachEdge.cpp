@@ -1,4 +1,4 @@
-#include "view/CTeachEdge.h"
+#include "fill/CTeachEdge.h"
 
 // The record owns nothing but itself.
 CTeachEdge::~CTeachEdge() = default;

@@ -3,10 +3,10 @@
 // drawing operations. Right-end rows are read as m_y[1] + rightOffset, the offset being MOVEY.
 #include <string>
 
+#include "fill/CTeachEdge.h"
 #include "platform/afx/CObList.h"
 #include "platform/afx/CObject.h"
 #include "platform/win/WinTypes.h"
-#include "view/CTeachEdge.h"
 
 class CDC;
 
