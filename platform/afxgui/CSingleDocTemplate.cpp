@@ -66,16 +66,10 @@ void save(CDocument* doc)
 }
 
 // The document's table: the framework's Save and Save As.
-const AFX_MSGMAP* documentMessageMap()
-{
-    static const AFX_MSGMAP map = AfxMessageMapBuilder<CDocument>()
-                                      .CommandFn(ID_FILE_SAVE, CN_COMMAND, save)
-                                      .CommandFn(ID_FILE_SAVE_AS, CN_COMMAND, [](CDocument* d) { saveAs(d); })
-                                      .Done();
-    return &map;
-}
-
-const bool g_documentMapRegistered = AfxRegisterMessageMapOf<CDocument, CCmdTarget>(documentMessageMap);
+BEGIN_DETACHED_MESSAGE_MAP(CDocument, CCmdTarget)
+    .CommandFn(ID_FILE_SAVE, CN_COMMAND, save)
+    .CommandFn(ID_FILE_SAVE_AS, CN_COMMAND, [](CDocument* d) { saveAs(d); })
+END_MESSAGE_MAP()
 
 } // namespace
 
@@ -84,7 +78,6 @@ CSingleDocTemplate::CSingleDocTemplate(UINT nIDResource, CRuntimeClass* pDocClas
     : m_nIDResource(nIDResource), m_pDocClass(pDocClass), m_pFrameClass(pFrameClass),
       m_pViewClass(pViewClass), m_strDocStrings(AfxLoadString(nIDResource))
 {
-    (void)g_documentMapRegistered;
 }
 
 CSingleDocTemplate::~CSingleDocTemplate()

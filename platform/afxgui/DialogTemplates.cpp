@@ -8,7 +8,6 @@
 #include <mutex>
 
 #include "platform/afxgui/CButton.h"
-#include "platform/afxgui/CComboBox.h"
 #include "platform/afxgui/CEdit.h"
 #include "platform/afxgui/CProgressCtrl.h"
 #include "platform/afxgui/CSliderCtrl.h"
@@ -65,11 +64,6 @@ std::unique_ptr<CWidgetWnd> createControl(const AfxDialogItem& item, CWidgetWnd*
         auto progress = std::make_unique<CProgressCtrl>();
         progress->Create(style, r, parent, id);
         return progress;
-    }
-    case AfxDialogItem::ComboBox: {
-        auto combo = std::make_unique<CComboBox>();
-        combo->Create(style, r, parent, id);
-        return combo;
     }
     case AfxDialogItem::Static:
     case AfxDialogItem::Icon:

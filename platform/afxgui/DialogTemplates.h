@@ -21,7 +21,7 @@ constexpr DWORD SS_NOPREFIX = 0x0080;
 constexpr int IDC_STATIC = -1;
 
 struct AfxDialogItem {
-    enum Kind { PushButton, DefPushButton, CheckBox, RadioButton, GroupBox, Edit, Static, Icon, Bitmap, Slider, Progress, ComboBox };
+    enum Kind { PushButton, DefPushButton, CheckBox, RadioButton, GroupBox, Edit, Static, Icon, Bitmap, Slider, Progress };
     Kind kind = Static;
     int id = IDC_STATIC;
     int x = 0;

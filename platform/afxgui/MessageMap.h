@@ -157,13 +157,25 @@ protected:                                                       \
     static const AFX_MSGMAP* GetThisMessageMap();                \
     static const bool afxMessageMapRegistered;
 
-#define BEGIN_MESSAGE_MAP(theClass, baseClass)                                                   \
-    const bool theClass::afxMessageMapRegistered =                                               \
-        AfxRegisterMessageMapOf<theClass, baseClass>(&theClass::GetThisMessageMap);              \
-    const AFX_MSGMAP* theClass::GetThisMessageMap()                                              \
-    {                                                                                            \
-        using ThisClass = theClass;                                                              \
+// What every table's definition shares: the builder that the entries continue, kept for the
+// program's life.
+#define AFX_MESSAGE_MAP_BODY(theClass) \
+    {                                  \
+        using ThisClass = theClass;    \
         static const AFX_MSGMAP map = AfxMessageMapBuilder<ThisClass>()
+
+#define BEGIN_MESSAGE_MAP(theClass, baseClass)                                      \
+    const bool theClass::afxMessageMapRegistered =                                  \
+        AfxRegisterMessageMapOf<theClass, baseClass>(&theClass::GetThisMessageMap); \
+    const AFX_MSGMAP* theClass::GetThisMessageMap() AFX_MESSAGE_MAP_BODY(theClass)
+
+// The table of a class whose own library has no window framework (the document), defined in a
+// library that has one. Place it in an unnamed namespace; it ends with END_MESSAGE_MAP() as well.
+#define BEGIN_DETACHED_MESSAGE_MAP(theClass, baseClass)                                        \
+    const AFX_MSGMAP* afxMessageMapOf##theClass();                                             \
+    const bool afxMessageMapRegistered##theClass =                                             \
+        AfxRegisterMessageMapOf<theClass, baseClass>(&afxMessageMapOf##theClass);              \
+    const AFX_MSGMAP* afxMessageMapOf##theClass() AFX_MESSAGE_MAP_BODY(theClass)
 
 #define END_MESSAGE_MAP() \
         .Done();          \
