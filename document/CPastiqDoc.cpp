@@ -241,7 +241,7 @@ int CPastiqDoc::DecodeInto(CSourceImage& record, const CString& path, bool setsC
         const int described = m_imageFunc.m_spiControl.GetPictureInfo(path.c_str(), &info);
         if (info.hInfo)
             LocalFree(info.hInfo);
-        if (described == 0 && PictureTooLarge(info.width, info.height, setsCanvas))
+        if (described == CSPIControl::kDecoded && PictureTooLarge(info.width, info.height, setsCanvas))
             return 0;
         if (m_imageFunc.LoadPicture(path.c_str(), record.m_picture) != 1)
             return 0;

@@ -492,7 +492,8 @@ void CImageFunc::ApplyContrast(IplImage* src, IplImage* dst, int amount)
 int CImageFunc::LoadPicture(const char* path, CDecodedPicture& picture)
 {
     picture.ReleaseHandles();
-    if (m_spiControl.DecodePicture(path, &picture.m_hInfo, &picture.m_hBits, &picture.m_info) != 0) {
+    if (m_spiControl.DecodePicture(path, &picture.m_hInfo, &picture.m_hBits, &picture.m_info) !=
+        CSPIControl::kDecoded) {
         // A plug-in that declined may have written into the handle slots: nothing it left there
         // belongs to the record.
         picture.m_hInfo = nullptr;

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "platform/win/FileHead.h"
+#include "toolkit/PluginLog.h"
 
 namespace {
 
@@ -146,6 +147,8 @@ int CSPIControl::LoadPlugins(const char* folder)
         }
         const int t = core.m_type & m_typeMask;
         if (t == 0 || t == 0x80) {
+            qCInfo(lcPlugins, "%s is not taken: its type 0x%02X is not one the host reads",
+                   core.m_fileName.c_str(), core.m_type);
             core.Unload();
             continue;
         }
@@ -153,6 +156,8 @@ int CSPIControl::LoadPlugins(const char* folder)
             std::any_of(m_cores.begin(), m_cores.begin() + before,
                         [&](const CSPICore& held) { return SameFileName(held.m_fileName, core.m_fileName); });
         if (heldBefore) {
+            qCInfo(lcPlugins, "%s is not taken: a plug-in of that name is held already",
+                   core.m_fileName.c_str());
             core.Unload();
             continue;
         }
@@ -167,10 +172,10 @@ int CSPIControl::LoadPlugins(const char* folder)
 int CSPIControl::DecodePicture(const char* path, HLOCAL* info, HLOCAL* bits, PictureInfo* pictureInfo)
 {
     if (path == nullptr || info == nullptr || bits == nullptr) {
-        return 8;
+        return kNullArgument;
     }
     return FirstTaking(path, [&](CSPICore& core) {
-        if (core.GetPicture(path, info, bits, m_progressCallback, m_lData) != 0) {
+        if (core.GetPicture(path, info, bits, m_progressCallback, m_lData) != kDecoded) {
             return false;
         }
         if (pictureInfo != nullptr) {
@@ -184,7 +189,7 @@ int CSPIControl::DecodePicture(const char* path, HLOCAL* info, HLOCAL* bits, Pic
 int CSPIControl::GetPictureInfo(const char* path, PictureInfo* pictureInfo)
 {
     if (path == nullptr || pictureInfo == nullptr) {
-        return 8;
+        return kNullArgument;
     }
     return FirstTaking(path, [&](CSPICore& core) {
         std::memset(pictureInfo, 0, sizeof(PictureInfo));
@@ -197,17 +202,17 @@ int CSPIControl::FirstTaking(const char* path, const std::function<bool(CSPICore
     // The head is cleared first, so the bytes beyond the end of a shorter file read as 0.
     std::unique_ptr<char[]> head(new (std::nothrow) char[kHeadSize]());
     if (!head) {
-        return 6;
+        return kFileUnreadable;
     }
     if (ReadFileHead(path, head.get(), kHeadSize) < 0) {
-        return 6;
+        return kFileUnreadable;
     }
     for (CSPICore& core : m_cores) {
         if (core.IsSupported(path, head.get()) == 1 && take(core)) {
-            return 0;
+            return kDecoded;
         }
     }
-    return 2;
+    return kNotDecoded;
 }
 
 int CSPIControl::CountFormats()

@@ -1,8 +1,6 @@
 #pragma once
 // The image plug-in host: loads the *.spi plug-ins of a folder, builds the open dialog's filter
 // from the formats they announce and decodes a file through the first plug-in that takes it.
-// Result codes are the plug-in interface's: 0 success, 2 no plug-in decoded the file, 6 the file
-// could not be opened, read or buffered, 8 a null argument.
 #include <functional>
 #include <vector>
 
@@ -21,6 +19,12 @@ public:
     // Called for every plug-in retained, with its file name, an empty text and the number of
     // records now held; the base does nothing and returns TRUE (the result is not used).
     virtual BOOL OnPluginAdded(const char* fileName, const char* text, int count);
+
+    // DecodePicture's and GetPictureInfo's results, the plug-in interface's codes.
+    static constexpr int kDecoded = 0;
+    static constexpr int kNotDecoded = 2;        // no plug-in decoded the file
+    static constexpr int kFileUnreadable = 6;    // the file could not be opened, read or buffered
+    static constexpr int kNullArgument = 8;      // the path or a handle's address is null
 
     int LoadPlugins(const char* folder);   // the number of plug-ins retained by this call
     int DecodePicture(const char* path, HLOCAL* info, HLOCAL* bits, PictureInfo* pictureInfo);

@@ -1,9 +1,12 @@
 #include "toolkit/CSPICore.h"
 
+#include <dlfcn.h>
+
 #include <climits>
 #include <utility>
 
 #include "platform/win/Library.h"
+#include "toolkit/PluginLog.h"
 
 namespace {
 
@@ -84,8 +87,12 @@ int CSPICore::Load(const char* path)
     if (path == nullptr) {
         return 0;
     }
+    dlerror();   // so that a failure below is told with its own reason, not an older one
     m_hModule = LoadLibraryA(path);
     if (m_hModule == nullptr) {
+        const char* reason = dlerror();
+        qCWarning(lcPlugins, "%s is not loaded: %s", path,
+                  reason != nullptr ? reason : "its path cannot be resolved");
         return 0;
     }
     // Room for the longest path the system allows, so a deep folder never cuts the file name.
@@ -94,6 +101,7 @@ int CSPICore::Load(const char* path)
 
     m_pfnGetPluginInfo = Lookup<SPI_GetPluginInfo>(m_hModule, "GetPluginInfo");
     if (m_pfnGetPluginInfo == nullptr) {
+        qCWarning(lcPlugins, "%s is not taken: it has no entry point GetPluginInfo", path);
         Unload();
         return 0;
     }

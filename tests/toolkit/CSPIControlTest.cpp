@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <QString>
+#include <QtGlobal>
+
 #include <cstring>
 #include <string>
 #include <utility>
@@ -76,6 +79,46 @@ TEST(CSPIControl, FolderWithoutPluginsKeepsTheFixedFilter)
     EXPECT_EQ(host.GetSize(), 0);
     EXPECT_EQ(host.CountFormats(), 0);
     EXPECT_EQ(host.GetFilterString(), kFixedFilter);
+}
+
+TEST(CSPIControl, EveryPluginNotTakenIsLoggedWithItsReason)
+{
+    static std::vector<std::string> logged;
+    logged.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(
+        [](QtMsgType, const QMessageLogContext& context, const QString& text) {
+            if (context.category != nullptr && std::strcmp(context.category, "ostrel.plugins") == 0) {
+                logged.push_back(text.toStdString());
+            }
+        });
+    PluginFolder folder{"notaplugin.spi", "extract.spi", "bmp.spi"};
+    folder.WriteText("broken.spi", "not a library\n");
+    PluginFolder second{"bmp.spi"};
+    CSPIControl host;
+    const int first = host.LoadPlugins(folder.Folder().c_str());
+    const int again = host.LoadPlugins(second.Folder().c_str());
+    qInstallMessageHandler(previous);
+
+    // The log changes nothing: only bmp.spi is held, once.
+    EXPECT_EQ(first, 1);
+    EXPECT_EQ(again, 0);
+    // One line per file not taken, in the order of the search, naming the file and the reason.
+    ASSERT_EQ(logged.size(), 4u);
+    const struct {
+        const char* file;
+        const char* reason;
+    } expected[] = {
+        {"broken.spi", "not loaded: "},
+        {"extract.spi", "type 0x04"},
+        {"notaplugin.spi", "no entry point GetPluginInfo"},
+        {"bmp.spi", "held already"},
+    };
+    for (std::size_t i = 0; i < logged.size(); ++i) {
+        EXPECT_NE(logged[i].find(expected[i].file), std::string::npos) << logged[i];
+        EXPECT_NE(logged[i].find(expected[i].reason), std::string::npos) << logged[i];
+    }
+    // The loader's own words follow the failed load.
+    EXPECT_GT(logged[0].size(), logged[0].find("not loaded: ") + 12) << logged[0];
 }
 
 TEST(CSPIControl, FilterListsEveryFormatOfThePlugins)

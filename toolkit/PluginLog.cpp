@@ -1,0 +1,3 @@
+#include "toolkit/PluginLog.h"
+
+Q_LOGGING_CATEGORY(lcPlugins, "ostrel.plugins")
