@@ -18,6 +18,7 @@
 #include "platform/afx/Profile.h"
 #include "platform/cv/ImageFile.h"
 #include "platform/cv/ImageFileSize.h"
+#include "platform/ipl/IplImagePtr.h"
 #include "platform/win/LocalMemory.h"
 
 namespace {
@@ -802,12 +803,11 @@ int CPastiqDoc::WriteCompositeFile(CString path, int typeIndex)
     int bottom = 0;
     int right = 0;
     FindContentBounds(m_composite, &top, &bottom, &right);
-    IplImage* cropped = nullptr;
-    m_imageFunc.CreateRgbaImage(&cropped, right + 1, bottom - top + 1);
+    IplImagePtr cropped;
+    m_imageFunc.CreateRgbaImage(cropped.Out(), right + 1, bottom - top + 1);
     const double coeffs[2][3] = {{1, 0, 0}, {0, 1, static_cast<double>(-top)}};
-    iplWarpAffine(m_composite, cropped, coeffs, IPL_INTER_LINEAR);
-    const int written = cvSaveImage(path.c_str(), cropped) ? 1 : 0;
-    m_imageFunc.ReleaseImage(&cropped);
+    iplWarpAffine(m_composite, cropped.get(), coeffs, IPL_INTER_LINEAR);
+    const int written = cvSaveImage(path.c_str(), cropped.get()) ? 1 : 0;
     if (!written)
         ShowMessage(kCannotSave, path);
     return written;

@@ -9,6 +9,7 @@
 
 #include "document/CSurfPt.h"
 #include "platform/cv/Surf.h"
+#include "platform/ipl/IplImagePtr.h"
 
 namespace {
 
@@ -95,11 +96,10 @@ void CSourceImage::Prepare()
         // the working image's RGBA layout, as it would through the intermediate image.
         iplCopy(m_loaded, m_working);
     } else {
-        IplImage* rgba = nullptr;
-        m_imageFunc.CreateRgbaImage(&rgba, lw, lh);
-        iplCopy(m_loaded, rgba);
-        iplResize(rgba, m_working, ww, lw, wh, lh, IPL_INTER_CUBIC);
-        m_imageFunc.ReleaseImage(&rgba);
+        IplImagePtr rgba;
+        m_imageFunc.CreateRgbaImage(rgba.Out(), lw, lh);
+        iplCopy(m_loaded, rgba.get());
+        iplResize(rgba.get(), m_working, ww, lw, wh, lh, IPL_INTER_CUBIC);
     }
 
     // The red plane first: the keypoints depend on it alone, so they are searched on a second

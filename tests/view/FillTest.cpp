@@ -20,6 +20,7 @@
 #include "fill/CTeachEdge.h"
 #include "platform/afxgui/CProgressCtrl.h"
 #include "platform/ipl/Ipl.h"
+#include "platform/ipl/IplImagePtr.h"
 #include "view/CDlgWait.h"
 
 namespace {
@@ -31,11 +32,10 @@ public:
 };
 
 // A copy of an image's bytes that can be handed to the image library.
-struct Owned {
-    explicit Owned(IplImage* from) : image(iplCloneImage(from)) {}
-    ~Owned() { iplDeallocate(image, IPL_IMAGE_ALL); }
-    IplImage* image;
-};
+IplImagePtr Owned(IplImage* from)
+{
+    return IplImagePtr(iplCloneImage(from));
+}
 
 cv::Mat Bytes(IplImage* image)
 {
@@ -105,14 +105,14 @@ protected:
     // The composite the worker's own rule gives from `before`, run directly on the same inputs.
     cv::Mat ExpectedFill(IplImage* before)
     {
-        Owned dst(before);
-        Owned src(before);
-        view->BuildFillSource(src.image);
+        const IplImagePtr dst = Owned(before);
+        const IplImagePtr src = Owned(before);
+        view->BuildFillSource(src.get());
         Sink sink;
         CGapFillParam param;
         param.m_hWnd = &sink;
-        param.m_dst = dst.image;
-        param.m_src = src.image;
+        param.m_dst = dst.get();
+        param.m_src = src.get();
         const int w1 = W1;
         param.m_gapLeft = w1 - doc->m_trim1 - 1;
         param.m_gapRight = w1 + doc->m_moveX + doc->m_trim2;
@@ -125,7 +125,7 @@ protected:
                                      *static_cast<CTeachEdge*>(doc->m_gapFillParam.m_borders.GetNext(pos)));
         GapFillThreadProc(&param);
         param.m_drawFunc.DeleteAllEdges(param.m_borders);
-        return Bytes(dst.image);
+        return Bytes(dst.get());
     }
 
     // The strip of the gap, columns x0 .. x0 + band - 1 and image 1's rows.
@@ -142,8 +142,8 @@ TEST_F(FillTest, FinishedFillGivesTheWorkersResultClosesTheWindowAndOpensThePost
     OpenBoth(9, 2, 2, 1);
     AddBoundary(8, 4);
     const cv::Mat expected = [&] {
-        Owned before(doc->m_composite);
-        return ExpectedFill(before.image);
+        const IplImagePtr before = Owned(doc->m_composite);
+        return ExpectedFill(before.get());
     }();
 
     Send(VC_DETAILED_FILL);
@@ -409,9 +409,9 @@ TEST_F(FillTest, CancelledFillLeavesTheDisplayAsItWas)
 TEST_F(FillTest, FillSourceShowsTheTrimmedColumnsMedianFiltered)
 {
     OpenBoth(6, 0, 3, 2);
-    Owned source(doc->m_composite);
-    view->BuildFillSource(source.image);
-    const cv::Mat got = Bytes(source.image);
+    const IplImagePtr source = Owned(doc->m_composite);
+    view->BuildFillSource(source.get());
+    const cv::Mat got = Bytes(source.get());
     // Inside the trimmed columns the picture is smooth, so the median is the pixel itself; the
     // outermost columns border on white and show the median with it.
     auto at = [&](int x, int y) {

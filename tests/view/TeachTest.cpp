@@ -8,6 +8,7 @@
 #include "fill/CTeachEdge.h"
 #include "platform/afxgui/Cursors.h"
 #include "platform/ipl/Ipl.h"
+#include "platform/ipl/IplImagePtr.h"
 #include "view/TeachPictures.h"
 
 class TeachTest : public ViewTest {
@@ -164,11 +165,10 @@ TEST_F(TeachTest, PreviewDrawsMatchLinesOnTheDisplayOnly)
     EXPECT_TRUE(SameBytes(Composite(), before));
 
     // Each line from image 1's edge starts in the filtered colour of its first pixel.
-    IplImage* source = iplCloneImage(doc->m_composite);
-    view->BuildFillSource(source);
+    const IplImagePtr source(iplCloneImage(doc->m_composite));
+    view->BuildFillSource(source.get());
     const auto* p = reinterpret_cast<const uchar*>(source->imageData) + (M + 5) * source->widthStep + m * 4;
     EXPECT_EQ(Shown(m, M + 5), cv::Vec3b(p[0], p[1], p[2]));
-    iplDeallocate(source, IPL_IMAGE_ALL);
 
     Send(VC_REPAINT);
     EXPECT_NE(Shown(m + 2, M + 5), White());
@@ -218,8 +218,8 @@ TEST_F(ViewTest, PreviewLinesEndOnTheBestMatchingRowAndUntouchedPixelsTakeThePre
         return y;
     };
 
-    IplImage* source = iplCloneImage(doc->m_composite);
-    view->BuildFillSource(source);
+    const IplImagePtr source(iplCloneImage(doc->m_composite));
+    view->BuildFillSource(source.get());
     auto colourAt = [&](int x, int y) {
         const auto* p = reinterpret_cast<const uchar*>(source->imageData) + y * source->widthStep + x * 4;
         return RGB(p[2], p[1], p[0]);
@@ -279,7 +279,6 @@ TEST_F(ViewTest, PreviewLinesEndOnTheBestMatchingRowAndUntouchedPixelsTakeThePre
         }
     ASSERT_GT(untouched, 0) << "the lines must leave pixels of the gap untouched";
     expectShown("the preview");
-    iplDeallocate(source, IPL_IMAGE_ALL);
 }
 
 TEST_F(TeachTest, PreviewWithoutAGapOnlySaysSo)

@@ -29,9 +29,9 @@ LoadedPtr Load(const fs::path& path)
 
 // A picture with distinct values in every channel and smooth enough for JPEG: an odd width so
 // that its rows carry padding.
-ImagePtr Pattern(int channels, int width = 37, int height = 23)
+IplImagePtr Pattern(int channels, int width = 37, int height = 23)
 {
-    ImagePtr image = MakeImage(channels, width, height, 0);
+    IplImagePtr image = MakeImage(channels, width, height, 0);
     for (int y = 0; y < height; ++y) {
         for (int x = 0; x < width; ++x) {
             *At(image.get(), x, y, 0) = static_cast<unsigned char>(20 + 5 * x);
@@ -87,7 +87,7 @@ protected:
 
 TEST_F(ImageFile, RoundTripEveryFormat)
 {
-    ImagePtr source = Pattern(3);
+    IplImagePtr source = Pattern(3);
     // name, largest difference allowed per byte
     const std::vector<std::pair<std::string, int>> cases = {
         {"a.png", 0}, {"a.bmp", 0}, {"a.tif", 0}, {"a.tiff", 0}, {"A.PNG", 0}, {"a.Bmp", 0},
@@ -110,7 +110,7 @@ TEST_F(ImageFile, RoundTripEveryFormat)
 
 TEST_F(ImageFile, FourChannelsAreWrittenWithoutAlpha)
 {
-    ImagePtr source = Pattern(4);
+    IplImagePtr source = Pattern(4);
     const fs::path path = dir / "rgba.png";
     ASSERT_EQ(cvSaveImage(path.c_str(), source.get()), 1);
     // The file itself holds three channels: decoding it unchanged gives no alpha.
@@ -122,7 +122,7 @@ TEST_F(ImageFile, FourChannelsAreWrittenWithoutAlpha)
 
 TEST_F(ImageFile, RegionLimitsWhatIsWritten)
 {
-    ImagePtr source = Pattern(4);
+    IplImagePtr source = Pattern(4);
     IplROI roi{0, 5, 3, 10, 100};  // clipped to the image's 20 rows below row 3
     source->roi = &roi;
     const fs::path path = dir / "part.bmp";
@@ -148,7 +148,7 @@ TEST_F(ImageFile, RegionLimitsWhatIsWritten)
 
 TEST_F(ImageFile, OrientationTagIsNotApplied)
 {
-    ImagePtr source = Pattern(3);
+    IplImagePtr source = Pattern(3);
     std::vector<unsigned char> jpeg;
     cv::Mat bgr(source->height, source->width, CV_8UC3, source->imageData, source->widthStep);
     ASSERT_TRUE(cv::imencode(".jpg", bgr, jpeg));
@@ -174,8 +174,8 @@ TEST_F(ImageFile, OrientationTagIsNotApplied)
 // forms, whole or not (a JPEG cut short has its missing rows made up by the decoder).
 TEST_F(ImageFile, RecordHoldsTheCodecsPixels)
 {
-    ImagePtr small = Pattern(3);
-    ImagePtr large = Pattern(3, 1201, 1203);
+    IplImagePtr small = Pattern(3);
+    IplImagePtr large = Pattern(3, 1201, 1203);
     for (int y = 0; y < large->height; ++y) {
         for (int x = 0; x < large->width; ++x) {
             *At(large.get(), x, y, 0) = static_cast<unsigned char>((x * y) >> 4);
@@ -219,7 +219,7 @@ TEST_F(ImageFile, RecordHoldsTheCodecsPixels)
 
 TEST_F(ImageFile, UndecodableFilesGiveNull)
 {
-    ImagePtr source = Pattern(3);
+    IplImagePtr source = Pattern(3);
     for (const char* ext : {".png", ".bmp", ".tif"}) {
         const fs::path good = dir / (std::string("good") + ext);
         ASSERT_EQ(cvSaveImage(good.c_str(), source.get()), 1);
@@ -240,8 +240,8 @@ TEST_F(ImageFile, UndecodableFilesGiveNull)
 
 TEST_F(ImageFile, UnwritableTargetsGiveZero)
 {
-    ImagePtr color = Pattern(3);
-    ImagePtr gray = MakeImage(1, 8, 8, 0);
+    IplImagePtr color = Pattern(3);
+    IplImagePtr gray = MakeImage(1, 8, 8, 0);
     struct Case {
         fs::path path;
         IplImage* image;

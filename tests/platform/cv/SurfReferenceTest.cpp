@@ -195,7 +195,7 @@ std::vector<CvSURFPoint> ReferenceKeypoints(const cv::Mat& plane, const CvSURFPa
 }
 
 // A photo-like plane: smooth colour fields, soft-edged shapes of every size, sensor noise.
-ImagePtr PhotoPlane(int width, int height, std::uint64_t seed)
+IplImagePtr PhotoPlane(int width, int height, std::uint64_t seed)
 {
     cv::RNG rng(seed);
     cv::Mat coarse(height / 100 + 2, width / 100 + 2, CV_8UC1);
@@ -214,7 +214,7 @@ ImagePtr PhotoPlane(int width, int height, std::uint64_t seed)
     cv::Mat noisy;
     scene.convertTo(noisy, CV_16SC1);
     noisy += noise;
-    ImagePtr plane = MakeImage(1, width, height, 0);
+    IplImagePtr plane = MakeImage(1, width, height, 0);
     noisy.convertTo(cv::Mat(height, width, CV_8UC1, plane->imageData, static_cast<size_t>(plane->widthStep)),
                     CV_8UC1);
     return plane;
@@ -273,7 +273,7 @@ TEST(SurfReference, PhotoSizedPlanesGiveTheReferenceKeypointsOnAnyNumberOfThread
     // 12 megapixels; then sizes that no sampling step divides, on one thread and on many.
     for (const Case c : {Case{4000, 3000, 0}, Case{2999, 1997, 1}, Case{1283, 2221, 3}}) {
         SCOPED_TRACE(testing::Message() << c.width << " x " << c.height << ", threads " << c.threads);
-        const ImagePtr plane = PhotoPlane(c.width, c.height, static_cast<std::uint64_t>(c.width) * c.height);
+        const IplImagePtr plane = PhotoPlane(c.width, c.height, static_cast<std::uint64_t>(c.width) * c.height);
         const CvSURFParams params = cvSURFParams(500.0, 1);
         const std::vector<CvSURFPoint> expected = ReferenceKeypoints(PlaneMat(plane.get()), params);
         ASSERT_GT(expected.size(), 1000u);
@@ -290,7 +290,7 @@ TEST(SurfReference, PhotoSizedPlanesGiveTheReferenceKeypointsOnAnyNumberOfThread
 
 TEST(SurfReference, RegionsAndOtherParametersGiveTheReferenceKeypoints)
 {
-    const ImagePtr plane = PhotoPlane(1900, 1400, 7);
+    const IplImagePtr plane = PhotoPlane(1900, 1400, 7);
     struct Case {
         const char* what;
         IplROI roi;

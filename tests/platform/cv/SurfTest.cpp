@@ -17,9 +17,9 @@ struct Blob {
 };
 
 // A gray plane of the given background with Gaussian blobs added (rounded, clamped to 0..255).
-ImagePtr BlobPlane(int width, int height, int background, const std::vector<Blob>& blobs)
+IplImagePtr BlobPlane(int width, int height, int background, const std::vector<Blob>& blobs)
 {
-    ImagePtr plane = MakeImage(1, width, height, 0);
+    IplImagePtr plane = MakeImage(1, width, height, 0);
     for (int y = 0; y < height; ++y) {
         for (int x = 0; x < width; ++x) {
             double v = background;
@@ -78,7 +78,7 @@ void ExpectSameKeypoints(const std::vector<CvSURFPoint>& a, const std::vector<Cv
 
 TEST(Surf, FindsBlobsAtTheirCentresWithSizesGrowingWithTheirRadius)
 {
-    ImagePtr plane = BlobPlane(560, 360, 20, kBlobs);
+    IplImagePtr plane = BlobPlane(560, 360, 20, kBlobs);
     const std::vector<CvSURFPoint> keypoints = Detect(plane.get());
     EXPECT_EQ(keypoints.size(), kBlobs.size());
     int previousSize = 0;
@@ -97,12 +97,12 @@ TEST(Surf, FindsBlobsAtTheirCentresWithSizesGrowingWithTheirRadius)
 
 TEST(Surf, DarkBlobsGiveTheSameKeypointsWithOppositeLaplacian)
 {
-    ImagePtr bright = BlobPlane(560, 360, 20, kBlobs);
+    IplImagePtr bright = BlobPlane(560, 360, 20, kBlobs);
     std::vector<Blob> dark = kBlobs;
     for (Blob& b : dark) {
         b.amplitude = -b.amplitude;
     }
-    ImagePtr inverted = BlobPlane(560, 360, 235, dark);
+    IplImagePtr inverted = BlobPlane(560, 360, 235, dark);
     const std::vector<CvSURFPoint> a = Detect(bright.get());
     const std::vector<CvSURFPoint> b = Detect(inverted.get());
     ASSERT_EQ(a.size(), b.size());
@@ -118,7 +118,7 @@ TEST(Surf, ThresholdIsOnTheScaleOfByteGrayLevels)
 {
     // Peak determinants grow with the square of the contrast: a blob of contrast 60 clears 500,
     // one of contrast 15 does not, but clears 100.
-    ImagePtr plane = BlobPlane(300, 200, 100, {{80.0, 100.0, 6.0, 60.0}, {220.0, 100.0, 6.0, 15.0}});
+    IplImagePtr plane = BlobPlane(300, 200, 100, {{80.0, 100.0, 6.0, 60.0}, {220.0, 100.0, 6.0, 15.0}});
     const std::vector<CvSURFPoint> strict = Detect(plane.get());
     EXPECT_NE(Near(strict, 80.0, 100.0, 1.0), nullptr);
     EXPECT_EQ(Near(strict, 220.0, 100.0, 1.0), nullptr);
@@ -128,13 +128,13 @@ TEST(Surf, ThresholdIsOnTheScaleOfByteGrayLevels)
 
 TEST(Surf, PlanesWithoutBlobsGiveNone)
 {
-    const std::vector<ImagePtr> planes = [] {
-        std::vector<ImagePtr> p;
+    const std::vector<IplImagePtr> planes = [] {
+        std::vector<IplImagePtr> p;
         p.push_back(MakeImage(1, 140, 110, 0));
         p.push_back(MakeImage(1, 140, 110, 128));
         p.push_back(MakeImage(1, 140, 110, 255));
         // Second derivatives of a plane are zero at every scale.
-        ImagePtr ramp = MakeImage(1, 140, 110, 0);
+        IplImagePtr ramp = MakeImage(1, 140, 110, 0);
         for (int y = 0; y < 110; ++y) {
             for (int x = 0; x < 140; ++x) {
                 *At(ramp.get(), x, y) = static_cast<unsigned char>(x + y);
@@ -143,7 +143,7 @@ TEST(Surf, PlanesWithoutBlobsGiveNone)
         p.push_back(std::move(ramp));
         return p;
     }();
-    for (const ImagePtr& plane : planes) {
+    for (const IplImagePtr& plane : planes) {
         std::vector<CvSURFPoint> keypoints(3);
         EXPECT_EQ(cvExtractSURF(plane.get(), nullptr, keypoints, cvSURFParams(500.0, 1)), 0);
         EXPECT_TRUE(keypoints.empty());
@@ -176,7 +176,7 @@ TEST(Surf, MovingThePictureMovesTheKeypointsExactly)
 
 // A textured plane with keypoints of every size: repeatable blobs of random place, radius and
 // contrast on slow waves.
-ImagePtr Texture(int width, int height)
+IplImagePtr Texture(int width, int height)
 {
     unsigned state = 12345;
     auto next = [&state](int range) {
@@ -188,7 +188,7 @@ ImagePtr Texture(int width, int height)
         blobs.push_back({next(width * 10) / 10.0, next(height * 10) / 10.0, 1.5 + next(100) / 10.0,
                          static_cast<double>(next(160) - 80)});
     }
-    ImagePtr plane = BlobPlane(width, height, 128, blobs);
+    IplImagePtr plane = BlobPlane(width, height, 128, blobs);
     for (int y = 0; y < height; ++y) {
         for (int x = 0; x < width; ++x) {
             const double wave = 30 * std::sin(x * 0.11) * std::cos(y * 0.07);
@@ -202,8 +202,8 @@ TEST(Surf, TransposingThePictureTransposesTheKeypoints)
 {
     // Columns and rows are read by different code (whole vectors of columns, single rows), so any
     // slip in one of them breaks the symmetry.
-    ImagePtr plane = Texture(260, 260);
-    ImagePtr transposed = MakeImage(1, 260, 260, 0);
+    IplImagePtr plane = Texture(260, 260);
+    IplImagePtr transposed = MakeImage(1, 260, 260, 0);
     for (int y = 0; y < 260; ++y) {
         for (int x = 0; x < 260; ++x) {
             *At(transposed.get(), y, x) = *At(plane.get(), x, y);
@@ -225,7 +225,7 @@ TEST(Surf, TransposingThePictureTransposesTheKeypoints)
 
 TEST(Surf, RepeatedRunsGiveTheSameList)
 {
-    ImagePtr plane = Texture(333, 251);
+    IplImagePtr plane = Texture(333, 251);
     const std::vector<CvSURFPoint> first = Detect(plane.get());
     ASSERT_GT(first.size(), 10u);
     ExpectSameKeypoints(first, Detect(plane.get()), 0.0f, 0.0f);
@@ -233,7 +233,7 @@ TEST(Surf, RepeatedRunsGiveTheSameList)
 
 TEST(Surf, RegionIsSearchedAsAPlaneOfItsOwn)
 {
-    ImagePtr alone = BlobPlane(560, 360, 20, kBlobs);
+    IplImagePtr alone = BlobPlane(560, 360, 20, kBlobs);
     std::vector<Blob> inside = kBlobs;
     for (Blob& b : inside) {
         b.x += 13;
@@ -242,7 +242,7 @@ TEST(Surf, RegionIsSearchedAsAPlaneOfItsOwn)
     // The same picture inside a larger plane whose surroundings hold blobs of their own.
     inside.push_back({5.0, 5.0, 4.0, 200.0});
     inside.push_back({590.0, 370.0, 4.0, 200.0});
-    ImagePtr larger = BlobPlane(610, 390, 20, inside);
+    IplImagePtr larger = BlobPlane(610, 390, 20, inside);
     IplROI roi{0, 13, 7, 560, 360};
     // Restore the region's own border pixels so that it equals the standalone plane exactly.
     for (int y = 0; y < 360; ++y) {
@@ -258,10 +258,10 @@ TEST(Surf, RegionIsSearchedAsAPlaneOfItsOwn)
 
 TEST(Surf, RefusedInputsGiveAnEmptyList)
 {
-    ImagePtr plane = BlobPlane(120, 120, 20, {{60.0, 60.0, 4.0, 200.0}});
-    ImagePtr color = MakeImage(3, 120, 120, 0);
-    ImagePtr tiny = BlobPlane(22, 22, 20, {{11.0, 11.0, 2.0, 200.0}});
-    ImagePtr single = MakeImage(1, 1, 1, 0);
+    IplImagePtr plane = BlobPlane(120, 120, 20, {{60.0, 60.0, 4.0, 200.0}});
+    IplImagePtr color = MakeImage(3, 120, 120, 0);
+    IplImagePtr tiny = BlobPlane(22, 22, 20, {{11.0, 11.0, 2.0, 200.0}});
+    IplImagePtr single = MakeImage(1, 1, 1, 0);
     CvSURFParams noLayers = cvSURFParams(500.0, 1);
     noLayers.nOctaveLayers = 0;
     struct Case {

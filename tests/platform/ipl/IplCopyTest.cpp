@@ -6,8 +6,8 @@
 
 TEST(IplCopy, RegionIntoRegionOfCommonSize)
 {
-    ImagePtr src = GrayFrom({{1, 2, 3, 4}, {5, 6, 7, 8}, {9, 10, 11, 12}});
-    ImagePtr dst = MakeImage(1, 5, 4, 0);
+    IplImagePtr src = GrayFrom({{1, 2, 3, 4}, {5, 6, 7, 8}, {9, 10, 11, 12}});
+    IplImagePtr dst = MakeImage(1, 5, 4, 0);
     IplROI* srcRoi = iplCreateROI(0, 1, 1, 3, 2);     // 6 7 8 / 10 11 12
     IplROI* dstRoi = iplCreateROI(0, 3, 2, 100, 100); // clipped to 2 x 2 by the image
     src->roi = srcRoi;
@@ -22,8 +22,8 @@ TEST(IplCopy, RegionIntoRegionOfCommonSize)
 
 TEST(IplCopy, ThreeChannelsIntoRgbaKeepAlpha)
 {
-    ImagePtr bgr = MakeImage(3, 3, 2, 0);
-    ImagePtr rgba = MakeImage(4, 3, 2, 200);
+    IplImagePtr bgr = MakeImage(3, 3, 2, 0);
+    IplImagePtr rgba = MakeImage(4, 3, 2, 200);
     for (int y = 0; y < 2; ++y) {
         for (int x = 0; x < 3; ++x) {
             for (int c = 0; c < 3; ++c) {
@@ -47,8 +47,8 @@ TEST(IplCopy, ThreeChannelsIntoRgbaKeepAlpha)
 TEST(IplCopy, LargeRegionsAreCopiedWhole)
 {
     const int width = 1030, height = 997;
-    ImagePtr bgr = MakeImage(3, width, height, 0);
-    ImagePtr gray = MakeImage(1, width, height, 0);
+    IplImagePtr bgr = MakeImage(3, width, height, 0);
+    IplImagePtr gray = MakeImage(1, width, height, 0);
     for (int y = 0; y < height; ++y) {
         for (int x = 0; x < width; ++x) {
             *At(gray.get(), x, y) = static_cast<unsigned char>(x * 7 + y * 13);
@@ -57,10 +57,10 @@ TEST(IplCopy, LargeRegionsAreCopiedWhole)
             }
         }
     }
-    ImagePtr rgba = MakeImage(4, width, height, 200);
+    IplImagePtr rgba = MakeImage(4, width, height, 200);
     iplCopy(bgr.get(), rgba.get());
     // A gray region of all but the outer row and column, one pixel down and right.
-    ImagePtr target = MakeImage(1, width, height, 9);
+    IplImagePtr target = MakeImage(1, width, height, 9);
     IplROI from{0, 0, 0, width - 1, height - 1};
     IplROI to{0, 1, 1, width, height};
     gray->roi = &from;
@@ -81,7 +81,7 @@ TEST(IplCopy, LargeRegionsAreCopiedWhole)
 
 TEST(IplCopy, OverlappingRegionsOfOneImage)
 {
-    ImagePtr image = GrayFrom({{1, 2, 3, 4, 5}});
+    IplImagePtr image = GrayFrom({{1, 2, 3, 4, 5}});
     IplROI src{0, 0, 0, 4, 1};
     IplROI dst{0, 1, 0, 4, 1};
     // One image, two regions: attached in turn through two records over the same bytes.
@@ -95,11 +95,11 @@ TEST(IplCopy, OverlappingRegionsOfOneImage)
 
 TEST(IplCopy, CloneCopiesPixelsAndSettingsWithoutRegion)
 {
-    ImagePtr src = MakeImage(4, 3, 3, 9);
+    IplImagePtr src = MakeImage(4, 3, 3, 9);
     *At(src.get(), 2, 2, 3) = 77;
     IplROI roi{0, 1, 1, 1, 1};
     src->roi = &roi;
-    ImagePtr clone(iplCloneImage(src.get()));
+    IplImagePtr clone(iplCloneImage(src.get()));
     src->roi = nullptr;
     ASSERT_NE(clone, nullptr);
     EXPECT_NE(clone->imageData, src->imageData);
@@ -113,7 +113,7 @@ TEST(IplCopy, CloneCopiesPixelsAndSettingsWithoutRegion)
 
 TEST(IplCopy, SetFillsRegionInsideImageOnly)
 {
-    ImagePtr image = MakeImage(4, 4, 3, 0);
+    IplImagePtr image = MakeImage(4, 4, 3, 0);
     IplROI roi{0, 2, 1, 5, 1};
     image->roi = &roi;
     iplSet(image.get(), 255);

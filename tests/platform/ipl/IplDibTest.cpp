@@ -17,7 +17,7 @@ std::vector<unsigned char> ToDib(IplImage* image, BITMAPINFOHEADER& header, size
 
 TEST(IplConvertToDIBSep, BottomUpRowsOfBgrWithPadding)
 {
-    ImagePtr image = MakeImage(4, 3, 2, 0);
+    IplImagePtr image = MakeImage(4, 3, 2, 0);
     for (int y = 0; y < 2; ++y) {
         for (int x = 0; x < 3; ++x) {
             for (int c = 0; c < 4; ++c) {
@@ -44,12 +44,12 @@ TEST(IplConvertToDIBSep, BottomUpRowsOfBgrWithPadding)
 
 TEST(IplConvertToDIBSep, GrayAndThreeChannelSources)
 {
-    ImagePtr gray = GrayFrom({{1, 2}, {3, 4}});
+    IplImagePtr gray = GrayFrom({{1, 2}, {3, 4}});
     BITMAPINFOHEADER header{};
     EXPECT_EQ(ToDib(gray.get(), header, 16),
               (std::vector<unsigned char>{3, 3, 3, 4, 4, 4, 0, 0, 1, 1, 1, 2, 2, 2, 0, 0}));
 
-    ImagePtr bgr = MakeImage(3, 1, 1, 0);
+    IplImagePtr bgr = MakeImage(3, 1, 1, 0);
     *At(bgr.get(), 0, 0, 0) = 5;
     *At(bgr.get(), 0, 0, 2) = 7;
     EXPECT_EQ(ToDib(bgr.get(), header, 4), (std::vector<unsigned char>{5, 0, 7, 0}));

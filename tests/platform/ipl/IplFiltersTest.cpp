@@ -14,8 +14,8 @@ TEST(IplFilters, BlurRoundsTheMeanToNearest)
         int centre, expected;
     };
     for (const Case c : {Case{4, 0}, Case{5, 1}, Case{13, 1}, Case{14, 2}, Case{255, 28}}) {
-        ImagePtr src = GrayFrom({{0, 0, 0}, {0, c.centre, 0}, {0, 0, 0}});
-        ImagePtr dst = MakeImage(1, 3, 3, 0);
+        IplImagePtr src = GrayFrom({{0, 0, 0}, {0, c.centre, 0}, {0, 0, 0}});
+        IplImagePtr dst = MakeImage(1, 3, 3, 0);
         iplBlur(src.get(), dst.get(), 3, 3, 1, 1);
         EXPECT_EQ(RowsOf(dst.get()), Rows(3, std::vector<int>(3, c.expected))) << "centre " << c.centre;
     }
@@ -35,12 +35,12 @@ TEST(IplFilters, SharpenOnAKnownNeighbourhood)
         {10, 100, 100, 0},    // negative saturates
     };
     for (const Case& c : cases) {
-        ImagePtr src = GrayFrom({{c.corner, c.others, c.others}, {c.others, c.centre, c.others}, {c.others, c.others, c.others}});
-        ImagePtr dst = MakeImage(1, 3, 3, 0);
+        IplImagePtr src = GrayFrom({{c.corner, c.others, c.others}, {c.others, c.centre, c.others}, {c.others, c.others, c.others}});
+        IplImagePtr dst = MakeImage(1, 3, 3, 0);
         EXPECT_EQ(iplFixedFilter(src.get(), dst.get(), IPL_SHARPEN), 1);
         EXPECT_EQ(*At(dst.get(), 1, 1), c.expected) << "centre " << c.centre << " corner " << c.corner;
     }
-    ImagePtr image = MakeImage(1, 3, 3, 0);
+    IplImagePtr image = MakeImage(1, 3, 3, 0);
     EXPECT_EQ(iplFixedFilter(image.get(), image.get(), IPL_SHARPEN + 1), 0);
 }
 
@@ -48,8 +48,8 @@ TEST(IplFilters, NeighbourhoodFollowsTheBorderMode)
 {
     // A dip between two bright pixels: the replicate border repeats the bright edge pixels, a
     // constant 0 border surrounds the row with black.
-    ImagePtr src = GrayFrom({{200, 10, 200}});
-    ImagePtr dst = MakeImage(1, 3, 1, 0);
+    IplImagePtr src = GrayFrom({{200, 10, 200}});
+    IplImagePtr dst = MakeImage(1, 3, 1, 0);
     iplMedianFilter(src.get(), dst.get(), 3, 3, 1, 1);
     EXPECT_EQ(RowsOf(dst.get()), (Rows{{200, 200, 200}}));
 
@@ -74,8 +74,8 @@ TEST(IplFilters, DilateAndErodeIterate)
         {iplErode, 9, 0, 3, {0, 0, 0, 0, 0, 0}},
     };
     for (const Case& c : cases) {
-        ImagePtr src = GrayFrom({{c.fill, c.fill, c.spot, c.fill, c.fill, c.fill}});
-        ImagePtr dst = MakeImage(1, 6, 1, 77);
+        IplImagePtr src = GrayFrom({{c.fill, c.fill, c.spot, c.fill, c.fill, c.fill}});
+        IplImagePtr dst = MakeImage(1, 6, 1, 77);
         c.op(src.get(), dst.get(), c.iterations);
         EXPECT_EQ(RowsOf(dst.get())[0], c.expected) << c.iterations << " iterations";
     }
@@ -97,8 +97,8 @@ TEST(IplFilters, RegionLimitsAndIsolatesTheFilter)
         {"blur", [](IplImage* s, IplImage* d) { iplBlur(s, d, 3, 3, 1, 1); }, {{1, 1}, {1, 2}}},
     };
     for (const Case& c : cases) {
-        ImagePtr src = GrayFrom({{9, 9, 9, 9}, {9, 0, 0, 9}, {9, 0, 5, 9}, {9, 9, 9, 9}});
-        ImagePtr dst = MakeImage(1, 4, 4, 1);
+        IplImagePtr src = GrayFrom({{9, 9, 9, 9}, {9, 0, 0, 9}, {9, 0, 5, 9}, {9, 9, 9, 9}});
+        IplImagePtr dst = MakeImage(1, 4, 4, 1);
         IplROI roi{0, 1, 1, 2, 2};
         src->roi = &roi;
         dst->roi = &roi;
@@ -113,11 +113,11 @@ TEST(IplFilters, RegionLimitsAndIsolatesTheFilter)
 TEST(IplFilters, ColourChannelsFilteredAlphaKept)
 {
     for (const bool inPlace : {true, false}) {
-        ImagePtr image = MakeImage(4, 3, 3, 0);
+        IplImagePtr image = MakeImage(4, 3, 3, 0);
         for (int c = 0; c < 4; ++c) {
             *At(image.get(), 1, 1, c) = 200;  // a lone spike on every channel, alpha included
         }
-        ImagePtr other = MakeImage(4, 3, 3, 50);
+        IplImagePtr other = MakeImage(4, 3, 3, 50);
         IplImage* dst = inPlace ? image.get() : other.get();
         iplMedianFilter(image.get(), dst, 3, 3, 1, 1);
         for (int c = 0; c < 3; ++c) {

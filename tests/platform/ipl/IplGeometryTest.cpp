@@ -5,9 +5,9 @@
 namespace {
 
 // A gray image whose pixel (x, y) is 10 * y + x + 1: every pixel tells where it came from.
-ImagePtr Numbered(int width, int height)
+IplImagePtr Numbered(int width, int height)
 {
-    ImagePtr image = MakeImage(1, width, height, 0);
+    IplImagePtr image = MakeImage(1, width, height, 0);
     for (int y = 0; y < height; ++y) {
         for (int x = 0; x < width; ++x) {
             *At(image.get(), x, y) = static_cast<unsigned char>(10 * y + x + 1);
@@ -36,8 +36,8 @@ TEST(IplWarpAffine, WholePixelShiftsCopyExactlyAndLeaveTheRest)
         {1, 1, 6, 5},  // into a larger image
     };
     for (const Case& c : cases) {
-        ImagePtr src = Numbered(4, 3);
-        ImagePtr dst = MakeImage(1, c.dstWidth, c.dstHeight, 0);
+        IplImagePtr src = Numbered(4, 3);
+        IplImagePtr dst = MakeImage(1, c.dstWidth, c.dstHeight, 0);
         Shift(src.get(), dst.get(), c.tx, c.ty);
         for (int y = 0; y < c.dstHeight; ++y) {
             for (int x = 0; x < c.dstWidth; ++x) {
@@ -53,7 +53,7 @@ TEST(IplWarpAffine, WholePixelShiftsCopyExactlyAndLeaveTheRest)
 
 TEST(IplWarpAffine, ShiftWithinOneImage)
 {
-    ImagePtr image = GrayFrom({{1, 2, 3, 4}});
+    IplImagePtr image = GrayFrom({{1, 2, 3, 4}});
     Shift(image.get(), image.get(), 1, 0);
     EXPECT_EQ(RowsOf(image.get()), (std::vector<std::vector<int>>{{1, 1, 2, 3}}));
     Shift(image.get(), image.get(), -2, 0);
@@ -62,8 +62,8 @@ TEST(IplWarpAffine, ShiftWithinOneImage)
 
 TEST(IplWarpAffine, RegionsActAsTheWholeImages)
 {
-    ImagePtr src = Numbered(4, 3);
-    ImagePtr dst = MakeImage(1, 4, 3, 0);
+    IplImagePtr src = Numbered(4, 3);
+    IplImagePtr dst = MakeImage(1, 4, 3, 0);
     IplROI srcRoi{0, 1, 1, 3, 2};  // 12 13 14 / 22 23 24
     IplROI dstRoi{0, 0, 0, 2, 3};  // columns 0 and 1 only
     src->roi = &srcRoi;
@@ -76,8 +76,8 @@ TEST(IplWarpAffine, RegionsActAsTheWholeImages)
 TEST(IplWarpAffine, FractionalShiftInterpolates)
 {
     const std::vector<int> ramp = {0, 100, 200, 250};
-    ImagePtr src = GrayFrom({ramp, ramp, ramp});
-    ImagePtr dst = MakeImage(1, 4, 3, 7);
+    IplImagePtr src = GrayFrom({ramp, ramp, ramp});
+    IplImagePtr dst = MakeImage(1, 4, 3, 7);
     Shift(src.get(), dst.get(), 0.5, 0);
     // Column 0 would need source column -0.5: it receives nothing and keeps its value.
     EXPECT_EQ(RowsOf(dst.get())[1], (std::vector<int>{7, 50, 150, 225}));
@@ -85,8 +85,8 @@ TEST(IplWarpAffine, FractionalShiftInterpolates)
 
 TEST(IplResize, CubicFillsTheDestinationRegion)
 {
-    ImagePtr src = MakeImage(4, 2, 2, 100);
-    ImagePtr dst = MakeImage(4, 5, 4, 255);
+    IplImagePtr src = MakeImage(4, 2, 2, 100);
+    IplImagePtr dst = MakeImage(4, 5, 4, 255);
     IplROI roi{0, 1, 1, 3, 2};
     dst->roi = &roi;
     iplResize(src.get(), dst.get(), 3, 2, 2, 2, IPL_INTER_CUBIC);
@@ -99,8 +99,8 @@ TEST(IplResize, CubicFillsTheDestinationRegion)
     }
 
     // Scaling up a ramp keeps its ends and its order.
-    ImagePtr ramp = GrayFrom({{0, 80, 160, 240}});
-    ImagePtr wide = MakeImage(1, 8, 1, 0);
+    IplImagePtr ramp = GrayFrom({{0, 80, 160, 240}});
+    IplImagePtr wide = MakeImage(1, 8, 1, 0);
     iplResize(ramp.get(), wide.get(), 8, 4, 1, 1, IPL_INTER_CUBIC);
     const std::vector<int> row = RowsOf(wide.get())[0];
     EXPECT_LE(row.front(), 10);

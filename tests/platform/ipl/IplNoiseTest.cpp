@@ -6,9 +6,9 @@
 
 namespace {
 
-ImagePtr Noisy(int channels, int level, unsigned int seed, int mean, int stDev, IplROI* roi = nullptr)
+IplImagePtr Noisy(int channels, int level, unsigned int seed, int mean, int stDev, IplROI* roi = nullptr)
 {
-    ImagePtr image = MakeImage(channels, 40, 30, level);
+    IplImagePtr image = MakeImage(channels, 40, 30, level);
     IplNoiseParam param;
     iplNoiseGaussianInit(&param, seed, mean, stDev);
     image->roi = roi;
@@ -32,9 +32,9 @@ double Mean(IplImage* image)
 
 TEST(IplNoise, SameSeedSameNoise)
 {
-    ImagePtr a = Noisy(1, 128, 0, -5, 5);
-    ImagePtr b = Noisy(1, 128, 0, -5, 5);
-    ImagePtr c = Noisy(1, 128, 1, -5, 5);
+    IplImagePtr a = Noisy(1, 128, 0, -5, 5);
+    IplImagePtr b = Noisy(1, 128, 0, -5, 5);
+    IplImagePtr c = Noisy(1, 128, 1, -5, 5);
     EXPECT_EQ(std::memcmp(a->imageData, b->imageData, static_cast<size_t>(a->imageSize)), 0);
     EXPECT_NE(std::memcmp(a->imageData, c->imageData, static_cast<size_t>(a->imageSize)), 0);
     EXPECT_NEAR(Mean(a.get()), 123.0, 0.6);
@@ -45,7 +45,7 @@ TEST(IplNoise, MeanAndSaturation)
     // Without deviation the mean alone is added.
     EXPECT_EQ(RowsOf(Noisy(1, 128, 0, -5, 0).get()), RowsOf(MakeImage(1, 40, 30, 123).get()));
     // Near black the noise saturates at 0 instead of wrapping round to bright levels.
-    ImagePtr dark = Noisy(1, 2, 0, -5, 5);
+    IplImagePtr dark = Noisy(1, 2, 0, -5, 5);
     for (const auto& row : RowsOf(dark.get())) {
         for (int v : row) {
             ASSERT_LT(v, 40);
@@ -57,7 +57,7 @@ TEST(IplNoise, MeanAndSaturation)
 TEST(IplNoise, OnlyTheRegionsColourChannels)
 {
     IplROI roi{0, 10, 5, 20, 10};
-    ImagePtr image = Noisy(4, 128, 0, 0, 20, &roi);
+    IplImagePtr image = Noisy(4, 128, 0, 0, 20, &roi);
     int changed = 0;
     for (int y = 0; y < 30; ++y) {
         for (int x = 0; x < 40; ++x) {

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <utility>
 
 TEST(IplRecords, CreationFillsEveryByteAndAlignsRows)
 {
@@ -12,7 +13,7 @@ TEST(IplRecords, CreationFillsEveryByteAndAlignsRows)
         int channels, width, expectedStep;
     };
     for (const Case c : {Case{4, 3, 12}, Case{1, 5, 8}, Case{1, 4, 4}, Case{3, 5, 16}, Case{3, 1, 4}}) {
-        ImagePtr image = MakeImage(c.channels, c.width, 3);
+        IplImagePtr image = MakeImage(c.channels, c.width, 3);
         ASSERT_NE(image, nullptr);
         EXPECT_EQ(image->widthStep, c.expectedStep) << c.channels << "x" << c.width;
         EXPECT_EQ(image->imageSize, c.expectedStep * 3);
@@ -21,7 +22,7 @@ TEST(IplRecords, CreationFillsEveryByteAndAlignsRows)
         }
         EXPECT_EQ(image->roi, nullptr);
     }
-    ImagePtr rgba = MakeImage(4, 2, 2);
+    IplImagePtr rgba = MakeImage(4, 2, 2);
     EXPECT_EQ(std::memcmp(rgba->channelSeq, "BGRA", 4), 0);
     for (int side = 0; side < 4; ++side) {
         EXPECT_EQ(rgba->borderMode[side], IPL_BORDER_REPLICATE);
@@ -45,7 +46,7 @@ TEST(IplRecords, LargeImagesAreFilledToTheLastByteAndReallocated)
     };
     for (const Case c : cases) {
         SCOPED_TRACE(std::to_string(c.channels) + "x" + std::to_string(c.width) + "x" + std::to_string(c.height));
-        ImagePtr image = MakeImage(c.channels, c.width, c.height, 255);
+        IplImagePtr image = MakeImage(c.channels, c.width, c.height, 255);
         ASSERT_NE(image->imageData, nullptr);
         EXPECT_EQ(image->imageSize, image->widthStep * c.height);
         EXPECT_EQ(countOf(image.get(), 255), image->imageSize);
@@ -57,7 +58,7 @@ TEST(IplRecords, LargeImagesAreFilledToTheLastByteAndReallocated)
         EXPECT_EQ(countOf(image.get(), 7), image->imageSize);
         // A clone holds the same bytes in pixels of its own.
         image->imageData[image->imageSize - 1] = 9;
-        ImagePtr clone(iplCloneImage(image.get()));
+        IplImagePtr clone(iplCloneImage(image.get()));
         ASSERT_NE(clone, nullptr);
         EXPECT_EQ(std::memcmp(clone->imageData, image->imageData, static_cast<size_t>(image->imageSize)), 0);
         clone->imageData[0] = 1;
@@ -83,7 +84,7 @@ TEST(IplRecords, UnsupportedLayoutsAreRefused)
 
 TEST(IplRecords, BorderModeIsStoredPerSide)
 {
-    ImagePtr image = MakeImage(1, 2, 2);
+    IplImagePtr image = MakeImage(1, 2, 2);
     iplSetBorderMode(image.get(), IPL_BORDER_CONSTANT, IPL_SIDE_TOP | IPL_SIDE_RIGHT, 7);
     EXPECT_EQ(image->borderMode[0], IPL_BORDER_CONSTANT);
     EXPECT_EQ(image->borderConst[0], 7);
@@ -94,7 +95,7 @@ TEST(IplRecords, BorderModeIsStoredPerSide)
 
 TEST(IplRecords, PixelsReadAndWrittenInChannelOrder)
 {
-    ImagePtr image = MakeImage(4, 3, 2);
+    IplImagePtr image = MakeImage(4, 3, 2);
     unsigned char in[4] = {1, 2, 3, 4};
     iplPutPixel(image.get(), 2, 1, in);
     EXPECT_EQ(*At(image.get(), 2, 1, 0), 1);
@@ -137,10 +138,28 @@ TEST(IplRecords, NullArgumentsDoNothing)
     iplConvertToDIBSep(nullptr, nullptr, nullptr, 1, 1);
 
     // An image without pixels is left alone too.
-    ImagePtr header(iplCreateImageHeader(1, 0, IPL_DEPTH_8U, "GRAY", "GRAY", IPL_DATA_ORDER_PIXEL,
+    IplImagePtr header(iplCreateImageHeader(1, 0, IPL_DEPTH_8U, "GRAY", "GRAY", IPL_DATA_ORDER_PIXEL,
                                          IPL_ORIGIN_TL, IPL_ALIGN_4BYTES, 4, 4));
-    ImagePtr image = MakeImage(1, 4, 4, 1);
+    IplImagePtr image = MakeImage(1, 4, 4, 1);
     iplCopy(header.get(), image.get());
     iplSet(header.get(), 0);
     EXPECT_EQ(*At(image.get(), 0, 0), 1);
+}
+
+TEST(IplImagePtr, OwnsOneImageAndPassesItOnWhenMoved)
+{
+    IplImagePtr image = MakeImage(1, 2, 2);
+    IplImage* const held = image.get();
+    IplImagePtr moved = std::move(image);
+    EXPECT_EQ(image, nullptr);
+    EXPECT_EQ(moved.get(), held);
+
+    // Out() frees the image held before handing over its slot; release() frees nothing.
+    IplImage** slot = moved.Out();
+    EXPECT_EQ(*slot, nullptr);
+    *slot = MakeImage(1, 3, 1).release();
+    EXPECT_EQ(moved->width, 3);
+    IplImage* const kept = moved.release();
+    EXPECT_FALSE(moved);
+    iplDeallocate(kept, IPL_IMAGE_ALL);
 }

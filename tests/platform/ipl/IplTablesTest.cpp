@@ -41,8 +41,8 @@ Table PerLevel(int (*f)(int))
 TEST(IplContrastStretch, LevelsMapThroughTheTableInsideTheRegion)
 {
     Table invert = PerLevel([](int v) { return 255 - v; });
-    ImagePtr src = GrayFrom({{0, 1, 254, 255}, {10, 20, 30, 40}});
-    ImagePtr dst = MakeImage(1, 4, 2, 7);
+    IplImagePtr src = GrayFrom({{0, 1, 254, 255}, {10, 20, 30, 40}});
+    IplImagePtr dst = MakeImage(1, 4, 2, 7);
     IplROI roi{0, 1, 0, 2, 2};
     src->roi = dst->roi = &roi;
     iplContrastStretch(src.get(), dst.get(), invert.list);
@@ -66,7 +66,7 @@ TEST(IplContrastStretch, KeysFurtherApart)
     };
     for (const Case& c : cases) {
         Table table({0, 100, 256}, {10, 50}, c.type);
-        ImagePtr image = GrayFrom({{0, 50, 99, 100, 255}});
+        IplImagePtr image = GrayFrom({{0, 50, 99, 100, 255}});
         iplContrastStretch(image.get(), image.get(), table.list);
         EXPECT_EQ(RowsOf(image.get())[0], c.expected) << "type " << c.type;
     }
@@ -74,7 +74,7 @@ TEST(IplContrastStretch, KeysFurtherApart)
 
 TEST(IplComputeHisto, CountsRegionPixelsPerBin)
 {
-    ImagePtr plane = GrayFrom({{3, 3, 3, 3}, {3, 0, 200, 3}, {3, 200, 255, 3}});
+    IplImagePtr plane = GrayFrom({{3, 3, 3, 3}, {3, 0, 200, 3}, {3, 200, 255, 3}});
     IplROI roi{0, 1, 1, 2, 2};
     plane->roi = &roi;
 
@@ -106,8 +106,8 @@ TEST(IplContrastStretch, IdentityAndOtherTablesAgreeOnRegionsAndOverlaps)
         {&invert, {{7, 7, 7}, {253, 252, 7}, {243, 242, 7}}, {{1, 254, 253, 252, 251}}},
     };
     for (const Case& c : cases) {
-        ImagePtr src = GrayFrom({{1, 2, 3}, {11, 12, 13}});
-        ImagePtr dst = MakeImage(1, 3, 3, 7);
+        IplImagePtr src = GrayFrom({{1, 2, 3}, {11, 12, 13}});
+        IplImagePtr dst = MakeImage(1, 3, 3, 7);
         IplROI fromRoi{0, 1, 0, 2, 2};
         IplROI toRoi{0, 0, 1, 3, 2};
         src->roi = &fromRoi;
@@ -117,7 +117,7 @@ TEST(IplContrastStretch, IdentityAndOtherTablesAgreeOnRegionsAndOverlaps)
         EXPECT_EQ(RowsOf(dst.get()), c.betweenImages);
 
         // Two records over the same bytes: the levels are read as they were before the call.
-        ImagePtr row = GrayFrom({{1, 2, 3, 4, 5}});
+        IplImagePtr row = GrayFrom({{1, 2, 3, 4, 5}});
         IplImage shifted = *row;
         IplROI first{0, 0, 0, 4, 1};
         IplROI second{0, 1, 0, 4, 1};
@@ -138,7 +138,7 @@ TEST(IplComputeHisto, LargeRegionsAndInterleavedChannelsCountEverySample)
     const auto level = [](int x, int y, int c) { return (x * x + 3 * y + 50 * c) % 256 < 20 ? 9 : (x ^ y) * (c + 1); };
     for (int channels : {1, 4}) {
         SCOPED_TRACE(channels);
-        ImagePtr image = MakeImage(channels, width, height, 0);
+        IplImagePtr image = MakeImage(channels, width, height, 0);
         for (int y = 0; y < height; ++y) {
             for (int x = 0; x < width; ++x) {
                 for (int c = 0; c < channels; ++c) {

@@ -1,22 +1,18 @@
 #pragma once
 // Small images for the image-library tests.
 #include "platform/ipl/Ipl.h"
+#include "platform/ipl/IplImagePtr.h"
 
-#include <memory>
+#include <cstddef>
 #include <vector>
-
-struct IplImageDeleter {
-    void operator()(IplImage* image) const { iplDeallocate(image, IPL_IMAGE_ALL); }
-};
-using ImagePtr = std::unique_ptr<IplImage, IplImageDeleter>;
 
 // An image the way the program makes them: RGBA (4 channels, alpha 4) or gray (1 channel),
 // replicate border, every byte `fill`. Three channels give the loader's BGR layout.
-inline ImagePtr MakeImage(int channels, int width, int height, int fill = 255)
+inline IplImagePtr MakeImage(int channels, int width, int height, int fill = 255)
 {
     const char* model = channels == 1 ? "GRAY" : channels == 3 ? "RGB" : "RGBA";
     const char* seq = channels == 1 ? "GRAY" : channels == 3 ? "BGR" : "BGRA";
-    ImagePtr image(iplCreateImageHeader(channels, channels == 4 ? 4 : 0, IPL_DEPTH_8U, model, seq,
+    IplImagePtr image(iplCreateImageHeader(channels, channels == 4 ? 4 : 0, IPL_DEPTH_8U, model, seq,
                                         IPL_DATA_ORDER_PIXEL, IPL_ORIGIN_TL, IPL_ALIGN_4BYTES,
                                         width, height));
     iplAllocateImage(image.get(), 1, fill);
@@ -31,9 +27,9 @@ inline unsigned char* At(IplImage* image, int x, int y, int c = 0)
 }
 
 // A gray image whose rows are given top to bottom.
-inline ImagePtr GrayFrom(const std::vector<std::vector<int>>& rows)
+inline IplImagePtr GrayFrom(const std::vector<std::vector<int>>& rows)
 {
-    ImagePtr image = MakeImage(1, static_cast<int>(rows[0].size()), static_cast<int>(rows.size()), 0);
+    IplImagePtr image = MakeImage(1, static_cast<int>(rows[0].size()), static_cast<int>(rows.size()), 0);
     for (size_t y = 0; y < rows.size(); ++y) {
         for (size_t x = 0; x < rows[y].size(); ++x) {
             *At(image.get(), static_cast<int>(x), static_cast<int>(y)) =
