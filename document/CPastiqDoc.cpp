@@ -14,6 +14,7 @@
 #include "platform/afx/CArchive.h"
 #include "platform/afx/CFile.h"
 #include "platform/afx/CFileException.h"
+#include "platform/afx/CWaitCursor.h"
 #include "platform/afx/MessageBox.h"
 #include "platform/afx/Profile.h"
 #include "platform/cv/ImageFile.h"
@@ -817,7 +818,7 @@ int CPastiqDoc::WriteHistogramFile(CSourceImage& record, const CString& path)
 {
     if (!record.m_working)
         return 0;
-    BeginWaitCursor();
+    const CWaitCursor wait;
     ComputeHistograms(record);
 
     int result = 0;
@@ -863,7 +864,6 @@ int CPastiqDoc::WriteHistogramFile(CSourceImage& record, const CString& path)
             file.Close();
         }
     }
-    EndWaitCursor();
     return result;
 }
 

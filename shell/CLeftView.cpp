@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "document/CPastiqDoc.h"
-#include "platform/afx/WaitCursor.h"
+#include "platform/afx/CWaitCursor.h"
 #include "platform/afxgui/CDataExchange.h"
 #include "shell/PanelTemplates.h"
 
@@ -97,7 +97,7 @@ void CLeftView::OnMatchRgb()
     CPastiqDoc* doc = Doc();
     if (!doc || FillRunning())
         return;
-    AfxBeginWaitCursor();
+    const CWaitCursor wait;
     // A field the user must correct stops the command before anything changes.
     if (UpdateData(TRUE)) {
         doc->m_sysHaba = m_haba;
@@ -106,7 +106,6 @@ void CLeftView::OnMatchRgb()
             FitChannel(c);
         SendMatchResult();
     }
-    AfxEndWaitCursor();
 }
 
 void CLeftView::OnMatchRed() { MatchChannelToRight(0); }
@@ -117,10 +116,9 @@ void CLeftView::MatchChannelToRight(int c)
 {
     if (!Doc() || FillRunning())
         return;
-    AfxBeginWaitCursor();
+    const CWaitCursor wait;
     FitChannel(c);
     SendMatchResult();
-    AfxEndWaitCursor();
 }
 
 void CLeftView::SendMatchResult()

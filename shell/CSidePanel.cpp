@@ -2,9 +2,10 @@
 
 #include <algorithm>
 #include <climits>
+#include <optional>
 
 #include "document/CPastiqDoc.h"
-#include "platform/afx/WaitCursor.h"
+#include "platform/afx/CWaitCursor.h"
 #include "platform/afxgui/CClientDC.h"
 #include "platform/afxgui/CPaintDC.h"
 #include "shell/PanelTemplates.h"
@@ -319,8 +320,9 @@ void CSidePanel::AutoAdjust(int first, int last)
     if (!doc || FillRunning() || !Image().m_working)
         return;
     CSourceImage& image = Image();
+    std::optional<CWaitCursor> wait;
     if (m_side.waitOnAuto)
-        AfxBeginWaitCursor();
+        wait.emplace();
     for (int c = first; c <= last; c++) {
         image.m_contrast[c] = 0;
         image.m_bright[c] = 0;
@@ -336,6 +338,4 @@ void CSidePanel::AutoAdjust(int first, int last)
     UpdateSlider();
     Send(m_side.adjustCode);
     Send(VC_REBUILD);
-    if (m_side.waitOnAuto)
-        AfxEndWaitCursor();
 }

@@ -2,9 +2,4 @@
 // Base of the framework's objects that receive commands: documents, views, frames.
 #include "platform/afx/CObject.h"
 
-class CCmdTarget : public CObject {
-public:
-    // Show and end the wait cursor around a long operation.
-    void BeginWaitCursor();
-    void EndWaitCursor();
-};
+class CCmdTarget : public CObject {};

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <string>
 
+#include "platform/afx/CWaitCursor.h"
 #include "platform/afx/MessageBox.h"
 #include "platform/afx/Profile.h"
 #include "platform/afx/WaitCursor.h"
@@ -106,4 +107,21 @@ TEST(WaitCursorTest, HooksDoNothingUntilAHandlerIsInstalled)
     SetWaitCursorHandler(previous);
     AfxBeginWaitCursor();
     EXPECT_EQ(calls, "BE");
+}
+
+TEST(WaitCursorTest, AScopedWaitEndsWhenItsScopeIsLeftAndNests)
+{
+    std::string calls;
+    WaitCursorHandler previous = SetWaitCursorHandler([&](bool begin) { calls += begin ? 'B' : 'E'; });
+    auto leaveEarly = [&](bool early) {
+        CWaitCursor wait;
+        if (early)
+            return;
+        CWaitCursor inner;
+        calls += '-';
+    };
+    leaveEarly(true);
+    leaveEarly(false);
+    SetWaitCursorHandler(previous);
+    EXPECT_EQ(calls, "BEBB-EE");
 }
