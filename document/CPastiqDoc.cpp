@@ -911,6 +911,16 @@ void CPastiqDoc::OpenImages(const CString& file1, const CString& file2)
     FindQuietRows();
 }
 
+GapGeometry CPastiqDoc::GetGapGeometry() const
+{
+    const int w1 = m_source1.m_working->width;
+    GapGeometry gap;
+    gap.m = w1 - m_trim1 - 1;
+    gap.o = w1 + m_moveX + m_trim2;
+    gap.band = gap.o - gap.m - 1;
+    return gap;
+}
+
 bool CPastiqDoc::RightMoveStaysOnCanvas() const
 {
     if (!m_composite || !m_source1.m_working)

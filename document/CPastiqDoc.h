@@ -9,6 +9,7 @@
 #include "document/ViewCommands.h"
 #include "fill/CDrawFunc.h"
 #include "fill/CGapFillParam.h"
+#include "fill/GapGeometry.h"
 #include "platform/afx/CDocument.h"
 #include "platform/afx/CObList.h"
 #include "platform/afx/CString.h"
@@ -73,6 +74,9 @@ public:
     void OpenImages(const CString& file1, const CString& file2);
     // Whether a detailed fill is running: commands that would change what it reads are held off.
     BOOL IsFillRunning() const { return m_gapFillThread != nullptr; }
+    // The gap's columns from image 1's width and the placement (MOVEX, TRIM1, TRIM2); image 1
+    // must have its working image.
+    GapGeometry GetGapGeometry() const;
     // Whether image 2's first kept column (w1 + MOVEX + TRIM2) still lies on the canvas after one
     // more move to the right; false without a canvas or image 1.
     bool RightMoveStaysOnCanvas() const;

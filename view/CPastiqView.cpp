@@ -251,9 +251,8 @@ void CPastiqView::PlaceLeftImage()
     IplImage* adjusted = doc->m_source1.m_adjusted;
     if (composite == nullptr || adjusted == nullptr)
         return;
-    const int w1 = doc->m_source1.m_working->width;
     const int h1 = doc->m_source1.m_working->height;
-    iplSetROI(m_srcRoi, 0, 0, 0, w1 - doc->m_trim1, h1);
+    iplSetROI(m_srcRoi, 0, 0, 0, doc->GetGapGeometry().m + 1, h1);
     iplSetROI(m_dstRoi, 0, 0, doc->m_margin, composite->width, composite->height);
     CopyThroughRegions(adjusted, composite);
 }
@@ -265,10 +264,9 @@ void CPastiqView::PlaceRightImage()
     IplImage* adjusted = doc->m_source2.m_adjusted;
     if (composite == nullptr || adjusted == nullptr)
         return;
-    const int w1 = doc->m_source1.m_working->width;
     const int w2 = doc->m_source2.m_working->width;
     const int h2 = doc->m_source2.m_working->height;
-    const int o = w1 + doc->m_moveX + doc->m_trim2;
+    const int o = doc->GetGapGeometry().o;
     iplSetROI(m_srcRoi, 0, doc->m_trim2, 0, w2, h2);
     iplSetROI(m_dstRoi, 0, o, doc->m_margin + doc->m_moveY, composite->width, composite->height);
     CopyThroughRegions(adjusted, composite);
@@ -333,10 +331,10 @@ void CPastiqView::DrawOverlays(CDC* dc)
         if (dc == m_memDC.get())
             m_memBitmap.Validate(left - 8, top - 8, right - left + 17, bottom - top + 17);
     };
-    const int w1 = doc->m_source1.m_working->width;
     const int M = doc->m_margin;
-    const int xL = w1 - doc->m_trim1;
-    const int o = w1 + doc->m_moveX + doc->m_trim2;
+    const GapGeometry gap = doc->GetGapGeometry();
+    const int xL = gap.m + 1;
+    const int o = gap.o;
 
     // Boundaries, only while one is selected; the right end is counted from the margin plus MOVEY.
     if (doc->m_currentBorder != nullptr) {
@@ -360,7 +358,7 @@ void CPastiqView::DrawOverlays(CDC* dc)
 
     // Size-mark icons; image-2 marks are rows of image 2 before scaling.
     const double s = doc->m_source2.m_scale;
-    const int leftX = w1 - doc->m_trim1 - 32;
+    const int leftX = xL - 32;
     auto icon = [&](int x, int y, UINT id) {
         const QImage& picture = AfxFindIcon(id);
         area(x, y, x + picture.width(), y + picture.height());
@@ -644,11 +642,8 @@ void CPastiqView::StartGapFill()
     CPastiqDoc* doc = GetDocument();
     if (doc->m_gapFillThread != nullptr)
         return;
-    const int w1 = doc->m_source1.m_working->width;
     const int h1 = doc->m_source1.m_working->height;
-    const int m = w1 - doc->m_trim1 - 1;
-    const int o = w1 + doc->m_moveX + doc->m_trim2;
-    const int band = doc->m_moveX + doc->m_trim2 + doc->m_trim1;
+    const auto [m, o, band] = doc->GetGapGeometry();
     // Image 2's first kept column must lie on the canvas, or the worker would read and write
     // outside the composite.
     if (doc->m_composite == nullptr || m < 0 || o >= doc->m_composite->width)
@@ -760,11 +755,8 @@ LRESULT CPastiqView::OnGapFillDone(WPARAM, LPARAM)
 void CPastiqView::TestGapFill()
 {
     CPastiqDoc* doc = GetDocument();
-    const int w1 = doc->m_source1.m_working->width;
     const int h1 = doc->m_source1.m_working->height;
-    const int m = w1 - doc->m_trim1 - 1;
-    const int o = w1 + doc->m_moveX + doc->m_trim2;
-    const int band = doc->m_moveX + doc->m_trim1 + doc->m_trim2;
+    const auto [m, o, band] = doc->GetGapGeometry();
     if (doc->m_composite == nullptr || !m_memDC || m < 0 || o >= doc->m_composite->width)
         return;
     AfxBeginWaitCursor();
@@ -801,8 +793,7 @@ void CPastiqView::DrawMatchLines(int from, int to)
     if (composite == nullptr || !m_memDC)
         return;
     const int h1 = doc->m_source1.m_working->height;
-    const int band = doc->m_moveX + doc->m_trim1 + doc->m_trim2;
-    const int R = 2 * band;
+    const int R = 2 * doc->GetGapGeometry().band;
     const int M = doc->m_margin;
     IplImage* S = iplCloneImage(composite);
     BuildFillSource(S);
@@ -841,9 +832,10 @@ CPastiqView::StripPlace CPastiqView::CurrentStripPlace() const
     StripPlace place;
     if (doc == nullptr || doc->m_source1.m_working == nullptr)
         return place;
-    place.x0 = doc->m_source1.m_working->width - doc->m_trim1;
+    const GapGeometry gap = doc->GetGapGeometry();
+    place.x0 = gap.m + 1;
     place.top = doc->m_margin;
-    place.width = doc->m_moveX + doc->m_trim1 + doc->m_trim2;
+    place.width = gap.band;
     place.height = doc->m_source1.m_working->height;
     place.composite = doc->m_composite;
     return place;
@@ -995,11 +987,11 @@ bool CPastiqView::MousePoint(CPoint point, TeachPoint& at)
         return false;
     }
     const CPoint scroll = GetScrollPosition();
-    const int w1 = doc->m_source1.m_working->width;
+    const GapGeometry gap = doc->GetGapGeometry();
     at.x = point.x + scroll.x;
     at.y = point.y + scroll.y - doc->m_margin;
-    at.xL = w1 - doc->m_trim1;
-    at.xR = w1 + doc->m_moveX + doc->m_trim2;
+    at.xL = gap.m + 1;
+    at.xR = gap.o;
     return true;
 }
 

@@ -112,3 +112,27 @@ TEST_F(DocTest, ResetKeepsWhatDescribesTheImageAndDropsWhatIsDerived)
     }
     EXPECT_EQ(r.m_picture.m_bits, nullptr);
 }
+
+TEST_F(DocTest, TheGapLiesBetweenImage1sLastKeptColumnAndImage2sFirst)
+{
+    CPastiqDoc& d = NewDoc();
+    d.m_imageFunc.CreateRgbaImage(&d.m_source1.m_working, 100, 2);
+    const struct {
+        int moveX, trim1, trim2;
+        GapGeometry expected;
+    } cases[] = {
+        {0, 0, 0, {99, 100, 0}},
+        {10, 0, 0, {99, 110, 10}},
+        {0, 3, 0, {96, 100, 3}},
+        {0, 0, 4, {99, 104, 4}},
+        {5, 3, 4, {96, 109, 12}},
+    };
+    for (const auto& c : cases) {
+        d.m_moveX = c.moveX;
+        d.m_trim1 = c.trim1;
+        d.m_trim2 = c.trim2;
+        const GapGeometry gap = d.GetGapGeometry();
+        EXPECT_EQ(gap, c.expected) << "MOVEX " << c.moveX << ", TRIM1 " << c.trim1 << ", TRIM2 " << c.trim2
+                                   << ": m " << gap.m << ", o " << gap.o << ", band " << gap.band;
+    }
+}

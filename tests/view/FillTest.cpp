@@ -113,10 +113,10 @@ protected:
         param.m_hWnd = &sink;
         param.m_dst = dst.get();
         param.m_src = src.get();
-        const int w1 = W1;
-        param.m_gapLeft = w1 - doc->m_trim1 - 1;
-        param.m_gapRight = w1 + doc->m_moveX + doc->m_trim2;
-        param.m_gapWidth = doc->m_moveX + doc->m_trim1 + doc->m_trim2;
+        const GapGeometry gap = doc->GetGapGeometry();
+        param.m_gapLeft = gap.m;
+        param.m_gapRight = gap.o;
+        param.m_gapWidth = gap.band;
         param.m_height1 = H1;
         param.m_top = doc->m_margin;
         param.m_moveY = doc->m_moveY;
@@ -128,12 +128,11 @@ protected:
         return Bytes(dst.get());
     }
 
-    // The strip of the gap, columns x0 .. x0 + band - 1 and image 1's rows.
+    // The strip of the gap, columns m + 1 .. o - 1 and image 1's rows.
     cv::Mat Strip() const
     {
-        const int x0 = W1 - doc->m_trim1;
-        const int band = doc->m_moveX + doc->m_trim1 + doc->m_trim2;
-        return Composite()(cv::Rect(x0, doc->m_margin, band, H1)).clone();
+        const GapGeometry gap = doc->GetGapGeometry();
+        return Composite()(cv::Rect(gap.m + 1, doc->m_margin, gap.band, H1)).clone();
     }
 };
 
