@@ -13,6 +13,7 @@
 
 #include "platform/afx/MessageBox.h"
 #include "platform/afx/Profile.h"
+#include "platform/afx/CWaitCursor.h"
 #include "platform/afx/WaitCursor.h"
 #include "platform/afxgui/CClientDC.h"
 #include "platform/afxgui/CProgressCtrl.h"
@@ -108,8 +109,6 @@ CPastiqView::CPastiqView()
     m_dib.m_rowPadding = 0;
     m_srcRoi = iplCreateROI(0, 0, 0, 100, 100);
     m_dstRoi = iplCreateROI(0, 0, 0, 100, 100);
-    m_bandPlanes = new IplImage*[3]{nullptr, nullptr, nullptr};
-    m_resultPlanes = new IplImage*[3]{nullptr, nullptr, nullptr};
 }
 
 CPastiqView::~CPastiqView()
@@ -127,9 +126,6 @@ CPastiqView::~CPastiqView()
     iplDeleteROI(m_srcRoi);
     iplDeleteROI(m_dstRoi);
     ReleaseMemoryDC();
-    ReleaseFilterImages();
-    delete[] m_bandPlanes;
-    delete[] m_resultPlanes;
     delete[] m_dib.m_bits;
     m_dib.m_bits = nullptr;
     m_dib.ReleaseHandles();
@@ -627,14 +623,13 @@ void CPastiqView::BuildFillSource(IplImage* target)
         return;
     const int w1 = doc->m_source1.m_working->width;
     const int M = doc->m_margin;
-    IplImage* copy = iplCloneImage(target);
+    const IplImagePtr copy(iplCloneImage(target));
     const double left[2][3] = {{1, 0, 0}, {0, 1, static_cast<double>(M)}};
-    iplWarpAffine(doc->m_source1.m_adjusted, copy, left, IPL_INTER_LINEAR);
+    iplWarpAffine(doc->m_source1.m_adjusted, copy.get(), left, IPL_INTER_LINEAR);
     const double right[2][3] = {{1, 0, static_cast<double>(w1 + doc->m_moveX)},
                                 {0, 1, static_cast<double>(M + doc->m_moveY)}};
-    iplWarpAffine(doc->m_source2.m_adjusted, copy, right, IPL_INTER_LINEAR);
-    iplMedianFilter(copy, target, 3, 3, 1, 1);
-    iplDeallocate(copy, IPL_IMAGE_ALL);
+    iplWarpAffine(doc->m_source2.m_adjusted, copy.get(), right, IPL_INTER_LINEAR);
+    iplMedianFilter(copy.get(), target, 3, 3, 1, 1);
 }
 
 void CPastiqView::StartGapFill()
@@ -759,10 +754,9 @@ void CPastiqView::TestGapFill()
     const auto [m, o, band] = doc->GetGapGeometry();
     if (doc->m_composite == nullptr || !m_memDC || m < 0 || o >= doc->m_composite->width)
         return;
-    AfxBeginWaitCursor();
+    const CWaitCursor wait;
     if (band == 0) {
         AfxMessageBox(kNoGap, MB_OK);
-        AfxEndWaitCursor();
         return;
     }
     // The preview reads and draws the memory DC from column m to column o, on any row.
@@ -783,7 +777,6 @@ void CPastiqView::TestGapFill()
         }
     }
     RepaintComposite();
-    AfxEndWaitCursor();
 }
 
 void CPastiqView::DrawMatchLines(int from, int to)
@@ -795,10 +788,10 @@ void CPastiqView::DrawMatchLines(int from, int to)
     const int h1 = doc->m_source1.m_working->height;
     const int R = 2 * doc->GetGapGeometry().band;
     const int M = doc->m_margin;
-    IplImage* S = iplCloneImage(composite);
-    BuildFillSource(S);
+    const IplImagePtr S(iplCloneImage(composite));
+    BuildFillSource(S.get());
     for (int y = M; y < M + h1; y++) {
-        const Rgb P = PixelOf(S, from, y);
+        const Rgb P = PixelOf(S.get(), from, y);
         int best = y;
         int bestD = -1;
         for (int r = y - R; r <= y + R; r++) {
@@ -814,7 +807,6 @@ void CPastiqView::DrawMatchLines(int from, int to)
         doc->m_imageFunc.DrawSolidLine(m_memDC.get(), POINT{from, y}, POINT{to, best},
                                        RGB(P.r, P.g, P.b), 1);
     }
-    iplDeallocate(S, IPL_IMAGE_ALL);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -848,21 +840,11 @@ bool CPastiqView::StripFitsPicture() const
 
 void CPastiqView::ReleaseFilterImages()
 {
-    CImageFunc* func = GetDocument() != nullptr ? &GetDocument()->m_imageFunc : nullptr;
-    auto release = [func](IplImage*& image) {
-        if (image == nullptr)
-            return;
-        if (func != nullptr)
-            func->ReleaseImage(&image);
-        else
-            iplDeallocate(image, IPL_IMAGE_ALL);
-        image = nullptr;
-    };
-    release(m_band);
-    release(m_bandResult);
+    m_band.reset();
+    m_bandResult.reset();
     for (int p = 0; p < 3; p++) {
-        release(m_bandPlanes[p]);
-        release(m_resultPlanes[p]);
+        m_bandPlanes[p].reset();
+        m_resultPlanes[p].reset();
     }
 }
 
@@ -881,18 +863,14 @@ void CPastiqView::PrepareFilterBand()
     if (place.composite == nullptr || place.width <= 0)
         return;
     CImageFunc& func = doc->m_imageFunc;
-    func.CreateRgbaImage(&m_band, place.width, place.height);
-    if (m_bandResult != nullptr)
-        func.ReleaseImage(&m_bandResult);
-    m_bandResult = iplCloneImage(m_band);
+    func.CreateRgbaImage(m_band.Out(), place.width, place.height);
+    m_bandResult.reset(iplCloneImage(m_band.get()));
     for (int p = 0; p < 3; p++) {
-        func.CreateGrayImage(&m_bandPlanes[p], place.width, place.height);
-        func.CreateGrayImage(&m_resultPlanes[p], place.width, place.height);
+        func.CreateGrayImage(m_bandPlanes[p].Out(), place.width, place.height);
+        func.CreateGrayImage(m_resultPlanes[p].Out(), place.width, place.height);
     }
-    ShiftInto(place.composite, m_band, -place.x0, -place.top);
-    func.SplitPlanes(m_band, m_bandPlanes[0], m_bandPlanes[1], m_bandPlanes[2]);
-    for (int p = 0; p < 3; p++)
-        iplCopy(m_bandPlanes[p], m_resultPlanes[p]);
+    ShiftInto(place.composite, m_band.get(), -place.x0, -place.top);
+    SplitBand();
     m_bandPlace = place;
 }
 
@@ -904,14 +882,18 @@ void CPastiqView::RevertFilters()
         DropFilterBand();
         return;
     }
-    CPastiqDoc* doc = GetDocument();
-    AfxBeginWaitCursor();
-    doc->m_imageFunc.SplitPlanes(m_band, m_bandPlanes[0], m_bandPlanes[1], m_bandPlanes[2]);
-    for (int p = 0; p < 3; p++)
-        iplCopy(m_bandPlanes[p], m_resultPlanes[p]);
-    ShiftInto(m_band, doc->m_composite, m_bandPlace.x0, m_bandPlace.top);
+    const CWaitCursor wait;
+    SplitBand();
+    ShiftInto(m_band.get(), GetDocument()->m_composite, m_bandPlace.x0, m_bandPlace.top);
     RedrawComposite();
-    AfxEndWaitCursor();
+}
+
+void CPastiqView::SplitBand()
+{
+    GetDocument()->m_imageFunc.SplitPlanes(m_band.get(), m_bandPlanes[0].get(), m_bandPlanes[1].get(),
+                                           m_bandPlanes[2].get());
+    for (int p = 0; p < 3; p++)
+        iplCopy(m_bandPlanes[p].get(), m_resultPlanes[p].get());
 }
 
 void CPastiqView::ApplyFilter(int kind, int plane)
@@ -923,11 +905,11 @@ void CPastiqView::ApplyFilter(int kind, int plane)
         return;
     }
     CPastiqDoc* doc = GetDocument();
-    AfxBeginWaitCursor();
+    const CWaitCursor wait;
     const int n = doc->m_sysStep;
     auto run = [&](int p) {
-        IplImage* in = m_bandPlanes[p];
-        IplImage* out = m_resultPlanes[p];
+        IplImage* in = m_bandPlanes[p].get();
+        IplImage* out = m_resultPlanes[p].get();
         switch (kind) {
         case FILTER_SHARPEN:
             iplFixedFilter(in, out, IPL_SHARPEN);
@@ -968,10 +950,10 @@ void CPastiqView::ApplyFilter(int kind, int plane)
     } else if (plane >= 0 && plane < 3) {
         run(plane);
     }
-    doc->m_imageFunc.MergePlanes(m_resultPlanes[0], m_resultPlanes[1], m_resultPlanes[2], m_bandResult);
-    ShiftInto(m_bandResult, doc->m_composite, m_bandPlace.x0, m_bandPlace.top);
+    doc->m_imageFunc.MergePlanes(m_resultPlanes[0].get(), m_resultPlanes[1].get(), m_resultPlanes[2].get(),
+                                 m_bandResult.get());
+    ShiftInto(m_bandResult.get(), doc->m_composite, m_bandPlace.x0, m_bandPlace.top);
     RedrawComposite();
-    AfxEndWaitCursor();
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -7,6 +7,7 @@
 // strip.
 #include <QImage>
 
+#include <array>
 #include <functional>
 #include <memory>
 #include <thread>
@@ -14,6 +15,7 @@
 #include "document/CPastiqDoc.h"
 #include "platform/afxgui/CScrollView.h"
 #include "platform/ipl/Ipl.h"
+#include "platform/ipl/IplImagePtr.h"
 #include "platform/win/CDC.h"
 #include "toolkit/CDecodedPicture.h"
 #include "view/DisplaySurface.h"
@@ -115,10 +117,12 @@ public:
     CDlgWait* m_dlgWait = nullptr;
     IplROI* m_srcRoi = nullptr;
     IplROI* m_dstRoi = nullptr;
-    IplImage* m_band = nullptr;
-    IplImage* m_bandResult = nullptr;
-    IplImage** m_bandPlanes = nullptr;
-    IplImage** m_resultPlanes = nullptr;
+    // The strip kept for the post-filters, its filtered copy and their planes; each releases
+    // itself.
+    IplImagePtr m_band;
+    IplImagePtr m_bandResult;
+    std::array<IplImagePtr, 3> m_bandPlanes;
+    std::array<IplImagePtr, 3> m_resultPlanes;
 
 private:
     // Both source images loaded and prepared.
@@ -164,6 +168,8 @@ private:
     bool StripFitsPicture() const;
     void DropFilterBand();
     void ReleaseFilterImages();
+    // The kept strip split into its planes, and the filtered planes made equal to them.
+    void SplitBand();
     static void EnableFilterBar(BOOL enable);
 
     StripPlace m_bandPlace;
