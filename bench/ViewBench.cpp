@@ -138,7 +138,7 @@ public:
                            : message == WM_RIGHTPANE_COMMAND ? 2000
                                                              : -1;
         if (offset >= 0 && lParam != 0)
-            marks.push_back({offset + *reinterpret_cast<const int*>(lParam), Clock::now()});
+            marks.push_back({offset + CommandCode(lParam), Clock::now()});
         return 0;
     }
     struct Mark {

@@ -7,6 +7,12 @@ constexpr UINT WM_VIEW_COMMAND = WM_APP + 1;       // to the composite view
 constexpr UINT WM_LEFTPANE_COMMAND = WM_APP + 2;   // to the left side panel
 constexpr UINT WM_RIGHTPANE_COMMAND = WM_APP + 3;  // to the right side panel
 
+// The code a broadcast carries, read by its receiver during the call.
+inline int CommandCode(LPARAM lParam)
+{
+    return *reinterpret_cast<const int*>(lParam);
+}
+
 // View codes (WM_VIEW_COMMAND).
 constexpr int VC_TEST_FILL = 0;
 constexpr int VC_DETAILED_FILL = 1;

@@ -85,7 +85,7 @@ void CLeftView::ResetSettings(CPastiqDoc& doc)
 
 LRESULT CLeftView::OnLeftPaneCommand(WPARAM, LPARAM lParam)
 {
-    OnPaneCommand(*reinterpret_cast<const int*>(lParam));
+    OnPaneCommand(CommandCode(lParam));
     return 0;
 }
 

@@ -35,6 +35,6 @@ void CRightView::DoDataExchange(CDataExchange* pDX)
 
 LRESULT CRightView::OnRightPaneCommand(WPARAM, LPARAM lParam)
 {
-    OnPaneCommand(*reinterpret_cast<const int*>(lParam));
+    OnPaneCommand(CommandCode(lParam));
     return 0;
 }

@@ -426,121 +426,153 @@ LRESULT CPastiqView::OnViewCommand(WPARAM, LPARAM lParam)
 {
     if (!ImagesReady() || lParam == 0)
         return 0;
-    const int code = *reinterpret_cast<const int*>(lParam);
+    const int code = CommandCode(lParam);
     if (FillRunning() && !AllowedWhileFilling(code))
         return 0;
-    CPastiqDoc* doc = GetDocument();
-    const int w1 = doc->m_source1.m_working->width;
-    const int h1 = doc->m_source1.m_working->height;
-    const int w2 = doc->m_source2.m_working->width;
-    const int h2 = doc->m_source2.m_working->height;
+    // Each group takes its own codes; a code of no group does nothing.
+    if (!CanvasCommand(code) && !MoveOrTrimCommand(code) && !HistogramCommand(code))
+        FilterCommand(code);
+    return 0;
+}
 
-    if (code >= VC_FILTER_FIRST && code <= VC_ERODE_B) {
-        ApplyFilter((code - VC_FILTER_FIRST) / 3, (code - VC_FILTER_FIRST) % 3);
-        return 0;
-    }
-    if (code >= VC_SHARPEN_RGB && code <= VC_ERODE_RGB) {
-        ApplyFilter(code - VC_FILTER_RGB_FIRST, PLANE_ALL);
-        return 0;
-    }
+bool CPastiqView::CanvasCommand(int code)
+{
+    CPastiqDoc* doc = GetDocument();
     switch (code) {
     case VC_TEST_FILL:
         TestGapFill();
-        break;
+        return true;
     case VC_DETAILED_FILL:
         StartGapFill();
-        break;
+        return true;
     case VC_REBUILD:
         if (!StripFitsPicture())
             DropFilterBand();
         RebuildComposite();
-        break;
+        return true;
     case VC_REPAINT:
         RepaintComposite();
-        break;
+        return true;
     case VC_CLEAR_RESULT:
         if (doc->m_composite == nullptr)
-            break;
+            return true;
         iplSet(doc->m_composite, 255);
         EnableFilterBar(FALSE);
         RebuildComposite();
-        break;
-    case VC_ADJUST_LEFT:
-        SetAnalysisRegion(doc->m_source1, 0, 0, w1, h1);
-        doc->ApplyAnalysisRegion(doc->m_source1, 0);
-        doc->ApplyAdjustments(doc->m_source1);
-        doc->SendViewCommand(VC_HISTOGRAM_LEFT);
-        break;
-    case VC_ADJUST_RIGHT:
-        SetAnalysisRegion(doc->m_source2, 0, 0, w2, h2);
-        doc->ApplyAnalysisRegion(doc->m_source2, 0);
-        doc->ApplyAdjustments(doc->m_source2);
-        doc->SendViewCommand(VC_HISTOGRAM_RIGHT);
-        break;
-    case VC_HISTOGRAM_LEFT:
-        if (ShowHistogramRegion(doc->m_source1, w1 - doc->m_trim1 - doc->m_sysHaba - 1))
-            doc->ComputeHistograms(doc->m_source1);
-        doc->SendLeftPaneCommand(PC_REDRAW);
-        break;
-    case VC_HISTOGRAM_RIGHT:
-        if (ShowHistogramRegion(doc->m_source2, doc->m_trim2))
-            doc->ComputeHistograms(doc->m_source2);
-        doc->SendRightPaneCommand(PC_REDRAW);
-        break;
-    case VC_FILTER_REVERT:
-        RevertFilters();
-        break;
-    case VC_MOVE_UP:
-        DropFilterBand();
-        EraseRightRow(h2 - 1);
-        doc->m_moveY--;
-        doc->SendViewCommand(VC_PLACE_RIGHT);
-        break;
-    case VC_MOVE_DOWN:
-        DropFilterBand();
-        EraseRightRow(0);
-        doc->m_moveY++;
-        doc->SendViewCommand(VC_PLACE_RIGHT);
-        break;
-    case VC_MOVE_LEFT:
-        DropFilterBand();
-        EraseRightColumn(w2 - 1);
-        doc->m_moveX--;
-        doc->SendViewCommand(VC_PLACE_RIGHT);
-        break;
-    case VC_MOVE_RIGHT:
-        // A move that would take image 2's first kept column off the canvas does nothing.
-        if (!doc->RightMoveStaysOnCanvas())
-            break;
-        DropFilterBand();
-        EraseRightColumn(doc->m_trim2);
-        doc->m_moveX++;
-        doc->SendViewCommand(VC_PLACE_RIGHT);
-        break;
+        return true;
     case VC_RESIZE_CANVAS:
         DropFilterBand();
         ResizeCanvas();
         PlaceRightImage();
         RedrawComposite();
-        break;
+        return true;
     case VC_PLACE_RIGHT:
         PlaceRightImage();
         RedrawComposite();
-        break;
+        return true;
     case VC_RELEASE_DC:
         DropFilterBand();
         ReleaseMemoryDC();
-        break;
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool CPastiqView::MoveOrTrimCommand(int code)
+{
+    CPastiqDoc* doc = GetDocument();
+    const int w2 = doc->m_source2.m_working->width;
+    const int h2 = doc->m_source2.m_working->height;
+    switch (code) {
+    case VC_MOVE_UP:
+        DropFilterBand();
+        EraseRightRow(h2 - 1);
+        doc->m_moveY--;
+        doc->SendViewCommand(VC_PLACE_RIGHT);
+        return true;
+    case VC_MOVE_DOWN:
+        DropFilterBand();
+        EraseRightRow(0);
+        doc->m_moveY++;
+        doc->SendViewCommand(VC_PLACE_RIGHT);
+        return true;
+    case VC_MOVE_LEFT:
+        DropFilterBand();
+        EraseRightColumn(w2 - 1);
+        doc->m_moveX--;
+        doc->SendViewCommand(VC_PLACE_RIGHT);
+        return true;
+    case VC_MOVE_RIGHT:
+        // A move that would take image 2's first kept column off the canvas does nothing.
+        if (!doc->RightMoveStaysOnCanvas())
+            return true;
+        DropFilterBand();
+        EraseRightColumn(doc->m_trim2);
+        doc->m_moveX++;
+        doc->SendViewCommand(VC_PLACE_RIGHT);
+        return true;
     case VC_TRIM_LEFT:
         RunTrimDialog(doc->m_trim1);
-        break;
+        return true;
     case VC_TRIM_RIGHT:
         RunTrimDialog(doc->m_trim2);
-        break;
+        return true;
     default:
-        break;
+        return false;
     }
-    return 0;
+}
+
+bool CPastiqView::HistogramCommand(int code)
+{
+    CPastiqDoc* doc = GetDocument();
+    const int w1 = doc->m_source1.m_working->width;
+    const int h1 = doc->m_source1.m_working->height;
+    const int w2 = doc->m_source2.m_working->width;
+    const int h2 = doc->m_source2.m_working->height;
+    switch (code) {
+    case VC_ADJUST_LEFT:
+        SetAnalysisRegion(doc->m_source1, 0, 0, w1, h1);
+        doc->ApplyAnalysisRegion(doc->m_source1, 0);
+        doc->ApplyAdjustments(doc->m_source1);
+        doc->SendViewCommand(VC_HISTOGRAM_LEFT);
+        return true;
+    case VC_ADJUST_RIGHT:
+        SetAnalysisRegion(doc->m_source2, 0, 0, w2, h2);
+        doc->ApplyAnalysisRegion(doc->m_source2, 0);
+        doc->ApplyAdjustments(doc->m_source2);
+        doc->SendViewCommand(VC_HISTOGRAM_RIGHT);
+        return true;
+    case VC_HISTOGRAM_LEFT:
+        if (ShowHistogramRegion(doc->m_source1, w1 - doc->m_trim1 - doc->m_sysHaba - 1))
+            doc->ComputeHistograms(doc->m_source1);
+        doc->SendLeftPaneCommand(PC_REDRAW);
+        return true;
+    case VC_HISTOGRAM_RIGHT:
+        if (ShowHistogramRegion(doc->m_source2, doc->m_trim2))
+            doc->ComputeHistograms(doc->m_source2);
+        doc->SendRightPaneCommand(PC_REDRAW);
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool CPastiqView::FilterCommand(int code)
+{
+    if (code >= VC_FILTER_FIRST && code <= VC_ERODE_B) {
+        ApplyFilter((code - VC_FILTER_FIRST) / 3, (code - VC_FILTER_FIRST) % 3);
+        return true;
+    }
+    if (code >= VC_SHARPEN_RGB && code <= VC_ERODE_RGB) {
+        ApplyFilter(code - VC_FILTER_RGB_FIRST, PLANE_ALL);
+        return true;
+    }
+    if (code == VC_FILTER_REVERT) {
+        RevertFilters();
+        return true;
+    }
+    return false;
 }
 
 void CPastiqView::SetAnalysisRegion(CSourceImage& record, int x, int y, int width, int height)

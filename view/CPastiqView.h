@@ -134,6 +134,11 @@ private:
     void EndGapFill();
     // Codes that leave the composite, the boundaries, the gap and the matching source alone.
     static bool AllowedWhileFilling(int code);
+    // The view codes by group; each runs a code of its group and tells whether it was one.
+    bool CanvasCommand(int code);        // fills, rebuilding, repainting, the canvas, the memory DC
+    bool MoveOrTrimCommand(int code);    // image 2's moves, the trims
+    bool HistogramCommand(int code);     // adjustments and the histograms' regions
+    bool FilterCommand(int code);        // the post-filters and their revert
     // A mouse position as composite column x and row y counted from image 1's top row, with the
     // gap's first column xL and image 2's first kept column xR.
     struct TeachPoint {

@@ -40,7 +40,7 @@ public:
 
     LRESULT WindowProc(UINT message, WPARAM, LPARAM lParam) override
     {
-        const int code = *reinterpret_cast<const int*>(lParam);
+        const int code = CommandCode(lParam);
         m_log.push_back({m_index, message, code});
         if (onMessage)
             onMessage(message, code);

@@ -25,7 +25,7 @@ public:
 
     LRESULT WindowProc(UINT message, WPARAM, LPARAM lParam) override
     {
-        const int code = *reinterpret_cast<const int*>(lParam);
+        const int code = CommandCode(lParam);
         codes.emplace_back(message, code);
         if (message != WM_VIEW_COMMAND || !m_doc.m_source1.m_working || !m_doc.m_source2.m_working)
             return 0;

@@ -26,7 +26,7 @@ public:
     LRESULT WindowProc(UINT message, WPARAM, LPARAM lParam) override
     {
         if (message == WM_VIEW_COMMAND)
-            codes.push_back(*reinterpret_cast<int*>(lParam));
+            codes.push_back(CommandCode(lParam));
         return 0;
     }
     std::vector<int> codes;
