@@ -35,8 +35,8 @@
 namespace {
 
 struct Pair {
-    cv::Mat left;    // BGR
-    cv::Mat right;   // BGR
+    cv::Mat left;  // BGR
+    cv::Mat right; // BGR
     std::string name;
 };
 
@@ -262,7 +262,8 @@ int main(int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
 
-    std::printf("\nns per gap pixel   fill, 0 / 3 / 10 boundaries   Telea   Telea / fill(0)   fill(10) / fill(0)\n");
+    std::printf(
+        "\nns per gap pixel   fill, 0 / 3 / 10 boundaries   Telea   Telea / fill(0)   fill(10) / fill(0)\n");
     for (int band : bands) {
         const auto ns = [&](const std::string& name) {
             const auto it = reporter.nsPerPixel.find(name);
@@ -272,8 +273,8 @@ int main(int argc, char** argv)
         const double f3 = ns(FillName(band, 3));
         const double f10 = ns(FillName(band, 10));
         const double telea = ns(TeleaName(band));
-        std::printf("band %3d           %8.1f %8.1f %8.1f   %8.1f   %10.1f x   %10.2f x\n", band, f0, f3, f10, telea,
-                    f0 > 0 ? telea / f0 : 0.0, f0 > 0 ? f10 / f0 : 0.0);
+        std::printf("band %3d           %8.1f %8.1f %8.1f   %8.1f   %10.1f x   %10.2f x\n", band, f0, f3, f10,
+                    telea, f0 > 0 ? telea / f0 : 0.0, f0 > 0 ? f10 / f0 : 0.0);
     }
     return 0;
 }

@@ -413,10 +413,11 @@ int RunOneSize(const SizeSpec& size, const fs::path& photos)
 
     const double copy = Median(copyMs);
     const double imread = Median(imreadMs);
-    std::printf("== %d MP pair (%d x %d), composite %d x %d (%.0f MB), view window %d x %d\n", size.mp,
-                size.width, size.height, doc->m_composite->width, doc->m_composite->height, compositeMb,
-                client.width(), client.height());
-    std::printf("reference: copy of a 48 MB RGBA matrix %.1f ms, cv::imread of both files %.0f ms\n", copy, imread);
+    std::printf("== %d MP pair (%d x %d), composite %d x %d (%.0f MB), view window %d x %d\n", size.mp, size.width,
+                size.height, doc->m_composite->width, doc->m_composite->height, compositeMb, client.width(),
+                client.height());
+    std::printf("reference: copy of a 48 MB RGBA matrix %.1f ms, cv::imread of both files %.0f ms\n", copy,
+                imread);
     std::printf("open until painted            %7.0f ms  (%.1f x imread)\n", openMs, openMs / imread);
     std::printf("  load: decode, prepare, keypoints of both   %7.0f ms\n", loadMs);
     std::printf("  canvas: set-up, adjust, histograms, rebuild %6.0f ms\n", canvasMs);
@@ -454,7 +455,7 @@ int RunOneSize(const SizeSpec& size, const fs::path& photos)
     return 0;
 }
 
-}  // namespace
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -483,8 +484,8 @@ int main(int argc, char** argv)
         return 1;
     }
 
-    std::printf("machine: %s, %ld cores online; OpenCV threads %d\n", CpuModel().c_str(), sysconf(_SC_NPROCESSORS_ONLN),
-                cv::getNumThreads());
+    std::printf("machine: %s, %ld cores online; OpenCV threads %d\n", CpuModel().c_str(),
+                sysconf(_SC_NPROCESSORS_ONLN), cv::getNumThreads());
     std::fflush(stdout);
     std::stringstream list(sizes);
     std::string item;

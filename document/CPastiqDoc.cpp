@@ -26,7 +26,7 @@ namespace {
 
 constexpr char kMagicLine[] = "-psq1.0-";
 constexpr char kEndTag[] = "EOF";
-constexpr UINT kValueLineMax = 255;   // the longest value line read, in bytes
+constexpr UINT kValueLineMax = 255; // the longest value line read, in bytes
 
 // Rows, marks and offsets from a work-state file are kept within this distance of 0, so that no
 // sum or product of them with image sizes can overflow an int.
@@ -46,18 +46,15 @@ constexpr char kTopNegative[] = "画像調整上の設定値がﾏｲﾅｽで�
 constexpr char kBottomOutside[] = "画像調整下の設定値が画面外です。";
 constexpr char kLeftOrder[] = "左画像の画像ｻｲｽﾞ調整の設定の上下関係が不正です。";
 constexpr char kRightOrder[] = "右画像の画像ｻｲｽﾞ調整の設定の上下関係が不正です。";
-constexpr char kScaleTooLarge[] =
-    "ﾌﾟﾛｸﾞﾗﾑ内部でのｻｲｽﾞ変更は2倍までです。調整の配置を確認してください。"
-    "他のｿﾌﾄで画像ｻｲｽﾞを調整してください。";
-constexpr char kScaleTooSmall[] =
-    "ﾌﾟﾛｸﾞﾗﾑ内部でのｻｲｽﾞ変更は1/2倍までです。調整の配置を確認してください。"
-    "他のｿﾌﾄで画像ｻｲｽﾞを調整してください。";
+constexpr char kScaleTooLarge[] = "ﾌﾟﾛｸﾞﾗﾑ内部でのｻｲｽﾞ変更は2倍までです。調整の配置を確認してください。"
+                                  "他のｿﾌﾄで画像ｻｲｽﾞを調整してください。";
+constexpr char kScaleTooSmall[] = "ﾌﾟﾛｸﾞﾗﾑ内部でのｻｲｽﾞ変更は1/2倍までです。調整の配置を確認してください。"
+                                  "他のｿﾌﾄで画像ｻｲｽﾞを調整してください。";
 
 // The composite's file types, in the order of the save dialog's filter.
 constexpr std::array<const char*, 4> kSaveExtensions = {"jpg", "bmp", "png", "tif"};
 // Extensions whose format the image writer knows.
-constexpr std::array<std::string_view, 6> kImageExtensions = {"jpg", "jpeg", "bmp",
-                                                              "png", "tif", "tiff"};
+constexpr std::array<std::string_view, 6> kImageExtensions = {"jpg", "jpeg", "bmp", "png", "tif", "tiff"};
 
 void ShowMessage(const char* text, const CString& detail = CString())
 {
@@ -81,7 +78,7 @@ int TruncateToInt(double v)
 
 bool ScaleAccepted(double scale)
 {
-    return scale >= kScaleMin && scale <= kScaleMax;   // false for NaN
+    return scale >= kScaleMin && scale <= kScaleMax; // false for NaN
 }
 
 // The intersection of the record's region with its working image is empty.
@@ -98,8 +95,7 @@ bool RegionIsEmpty(const CSourceImage& record)
 }
 
 // Counts one plane inside the region with the document's table into a histogram of 256 bins.
-void CountPlane(IplImage* plane, IplROI* roi, IplLUT* lut, IplLUT** lutList, int* bins,
-                bool negativeAsZero)
+void CountPlane(IplImage* plane, IplROI* roi, IplLUT* lut, IplLUT** lutList, int* bins, bool negativeAsZero)
 {
     plane->roi = roi;
     iplComputeHisto(plane, lutList);
@@ -122,8 +118,9 @@ bool PictureTooLarge(long long width, long long height, bool setsCanvas)
 {
     if (width <= 0 || height <= 0)
         return false;
-    return setsCanvas ? !RgbaImageFits(3 * std::min<long long>(width, INT_MAX), 3 * std::min<long long>(height, INT_MAX))
-                      : !RgbaImageFits(width, height);
+    return setsCanvas
+               ? !RgbaImageFits(3 * std::min<long long>(width, INT_MAX), 3 * std::min<long long>(height, INT_MAX))
+               : !RgbaImageFits(width, height);
 }
 
 // Everything the preparation makes has its pixels.
@@ -168,8 +165,7 @@ std::string LowerExtension(const CString& path)
 
 CPastiqDoc::CPastiqDoc()
     : m_moveX(0), m_moveY(0), m_trim1(0), m_trim2(0), m_teachMode(TEACH_NONE), m_showTeaching(1),
-      m_gapFillThread(nullptr), m_composite(nullptr), m_currentBorder(nullptr),
-      m_histLutPtr(nullptr), m_margin(20)
+      m_gapFillThread(nullptr), m_composite(nullptr), m_currentBorder(nullptr), m_histLutPtr(nullptr), m_margin(20)
 {
     m_histKeys = std::make_unique<int[]>(257);
     m_histCounts = std::make_unique<int[]>(256);
@@ -258,7 +254,8 @@ int CPastiqDoc::DecodeInto(CSourceImage& record, const CString& path, bool setsC
     long long width = 0;
     long long height = 0;
     const bool sized = ReadImageFileSize(path.c_str(), &width, &height);
-    IplImage* decoded = sized && PictureTooLarge(width, height, setsCanvas) ? nullptr : cvLoadImage(path.c_str(), 1);
+    IplImage* decoded = sized && PictureTooLarge(width, height, setsCanvas) ? nullptr
+                                                                            : cvLoadImage(path.c_str(), 1);
     if (decoded && PictureTooLarge(decoded->width, decoded->height, setsCanvas))
         cvReleaseImage(&decoded);
     record.m_imageFunc.ReleaseImage(&record.m_loaded);
@@ -380,7 +377,7 @@ void CPastiqDoc::FindQuietRows()
         if (blocked[static_cast<size_t>(k)])
             continue;
         if (m_quietRowCount == QUIET_ROWS_MAX)
-            break;   // the table is full: later rows are not kept
+            break; // the table is full: later rows are not kept
         m_quietRows[m_quietRowCount++] = 10 * k;
     }
 }
@@ -393,8 +390,7 @@ void CPastiqDoc::OnApplySizeAdjust()
     // A running fill holds the composite and image 2's place: the command waits for its end.
     if (m_gapFillThread)
         return;
-    if (!m_source1.m_working || !m_source2.m_working || !m_source1.m_loaded ||
-        !m_source2.m_loaded)
+    if (!m_source1.m_working || !m_source2.m_working || !m_source1.m_loaded || !m_source2.m_loaded)
         return;
     const int a = m_resize1[0];
     const int b = m_resize1[1];
@@ -484,8 +480,8 @@ void CPastiqDoc::ApplyAdjustments(CSourceImage& record)
         return;
     for (int c = 0; c < 3; c++)
         AdjustPlane(m_imageFunc, record, c);
-    m_imageFunc.MergePlanes(record.m_adjustedPlanes[0], record.m_adjustedPlanes[1],
-                            record.m_adjustedPlanes[2], record.m_adjusted);
+    m_imageFunc.MergePlanes(record.m_adjustedPlanes[0], record.m_adjustedPlanes[1], record.m_adjustedPlanes[2],
+                            record.m_adjusted);
 }
 
 void CPastiqDoc::ComputeHistograms(CSourceImage& record)
@@ -494,8 +490,8 @@ void CPastiqDoc::ComputeHistograms(CSourceImage& record)
     if (!record.m_working || RegionIsEmpty(record))
         return;
     for (int c = 0; c < 3; c++)
-        CountPlane(record.m_adjustedPlanes[c], record.m_roi, &m_histLut, &m_histLutPtr,
-                   record.m_hist[1 + c], false);
+        CountPlane(record.m_adjustedPlanes[c], record.m_roi, &m_histLut, &m_histLutPtr, record.m_hist[1 + c],
+                   false);
     m_imageFunc.ConvertToGray(record.m_adjusted, record.m_gray);
     CountPlane(record.m_gray, record.m_roi, &m_histLut, &m_histLutPtr, record.m_hist[0], true);
 }
@@ -524,8 +520,7 @@ void CPastiqDoc::FindHistogramRange(const int table[256], int threshold, int* lo
     *high = last;
 }
 
-void CPastiqDoc::AdjustChannel(CSourceImage& record, int channel, int threshold, int* low,
-                               int* high)
+void CPastiqDoc::AdjustChannel(CSourceImage& record, int channel, int threshold, int* low, int* high)
 {
     if (!record.m_working || channel < 0 || channel > 2 || RegionIsEmpty(record))
         return;
@@ -548,8 +543,7 @@ void CPastiqDoc::UpdateImageAnalysis(CSourceImage& record, int* low, int* high)
     ApplyAnalysisRegion(record, 1);
 }
 
-void CPastiqDoc::UpdateChannelAnalysis(CSourceImage& record, int channel, int threshold, int* low,
-                                       int* high)
+void CPastiqDoc::UpdateChannelAnalysis(CSourceImage& record, int channel, int threshold, int* low, int* high)
 {
     if (!record.m_working)
         return;
@@ -769,7 +763,7 @@ void CPastiqDoc::FindContentBounds(IplImage* image, int* top, int* bottom, int* 
         if (lastContent(y, 0) >= 0)
             first = y;
     if (first < 0)
-        return;   // no content: the whole canvas
+        return; // no content: the whole canvas
     int last = first;
     for (int y = height - 1; y > first; y--)
         if (lastContent(y, 0) >= 0) {
@@ -791,8 +785,7 @@ int CPastiqDoc::WriteCompositeFile(CString path, int typeIndex)
     if (!m_composite)
         return 0;
     const std::string ext = LowerExtension(path);
-    if (std::find(kImageExtensions.begin(), kImageExtensions.end(), ext) ==
-        kImageExtensions.end()) {
+    if (std::find(kImageExtensions.begin(), kImageExtensions.end(), ext) == kImageExtensions.end()) {
         const size_t type = typeIndex >= 0 && typeIndex < static_cast<int>(kSaveExtensions.size())
                                 ? static_cast<size_t>(typeIndex)
                                 : 0;
@@ -834,8 +827,8 @@ int CPastiqDoc::WriteHistogramFile(CSourceImage& record, const CString& path)
                 };
                 // Each mean divides the level sum by the number of pixels counted, so a file of
                 // seam-strip counts gives the strip's mean levels.
-                static const char* const kMeanTags[4] = {"[AVERAGE_L]", "[AVERAGE_R]",
-                                                         "[AVERAGE_G]", "[AVERAGE_B]"};
+                static const char* const kMeanTags[4] = {"[AVERAGE_L]", "[AVERAGE_R]", "[AVERAGE_G]",
+                                                         "[AVERAGE_B]"};
                 static const char* const kTableTags[4] = {"[L]", "[R]", "[G]", "[B]"};
                 for (int c = 0; c < 4; c++) {
                     std::int64_t sum = 0;
@@ -844,9 +837,7 @@ int CPastiqDoc::WriteHistogramFile(CSourceImage& record, const CString& path)
                         sum += static_cast<std::int64_t>(k) * record.m_hist[c][k];
                         pixels += record.m_hist[c][k];
                     }
-                    const double mean = pixels != 0 ? static_cast<double>(sum) /
-                                                          static_cast<double>(pixels)
-                                                    : 0.0;
+                    const double mean = pixels != 0 ? static_cast<double>(sum) / static_cast<double>(pixels) : 0.0;
                     line(kMeanTags[c]);
                     line(CVexadraw::DoubleToString5(mean));
                 }
@@ -929,15 +920,42 @@ bool CPastiqDoc::RightMoveStaysOnCanvas() const
     return next < m_composite->width;
 }
 
-void CPastiqDoc::OnTestFill() { SendViewCommand(VC_TEST_FILL); }
-void CPastiqDoc::OnMoveUp() { SendViewCommand(VC_MOVE_UP); }
-void CPastiqDoc::OnMoveDown() { SendViewCommand(VC_MOVE_DOWN); }
-void CPastiqDoc::OnMoveLeft() { SendViewCommand(VC_MOVE_LEFT); }
-void CPastiqDoc::OnMoveRight() { SendViewCommand(VC_MOVE_RIGHT); }
-void CPastiqDoc::OnTrimImage1() { SendViewCommand(VC_TRIM_LEFT); }
-void CPastiqDoc::OnTrimImage2() { SendViewCommand(VC_TRIM_RIGHT); }
-void CPastiqDoc::OnDetailedFill() { SendViewCommand(VC_DETAILED_FILL); }
-void CPastiqDoc::OnClearResult() { SendViewCommand(VC_CLEAR_RESULT); }
+void CPastiqDoc::OnTestFill()
+{
+    SendViewCommand(VC_TEST_FILL);
+}
+void CPastiqDoc::OnMoveUp()
+{
+    SendViewCommand(VC_MOVE_UP);
+}
+void CPastiqDoc::OnMoveDown()
+{
+    SendViewCommand(VC_MOVE_DOWN);
+}
+void CPastiqDoc::OnMoveLeft()
+{
+    SendViewCommand(VC_MOVE_LEFT);
+}
+void CPastiqDoc::OnMoveRight()
+{
+    SendViewCommand(VC_MOVE_RIGHT);
+}
+void CPastiqDoc::OnTrimImage1()
+{
+    SendViewCommand(VC_TRIM_LEFT);
+}
+void CPastiqDoc::OnTrimImage2()
+{
+    SendViewCommand(VC_TRIM_RIGHT);
+}
+void CPastiqDoc::OnDetailedFill()
+{
+    SendViewCommand(VC_DETAILED_FILL);
+}
+void CPastiqDoc::OnClearResult()
+{
+    SendViewCommand(VC_CLEAR_RESULT);
+}
 
 void CPastiqDoc::OnHomePage()
 {
@@ -957,11 +975,26 @@ void SetTeachMode(CPastiqDoc& doc, int mode)
 
 } // namespace
 
-void CPastiqDoc::OnAddBorder() { SetTeachMode(*this, TEACH_ADD); }
-void CPastiqDoc::OnDeleteBorder() { SetTeachMode(*this, TEACH_DELETE); }
-void CPastiqDoc::OnModifyBorder() { SetTeachMode(*this, TEACH_MODIFY); }
-void CPastiqDoc::OnSizeAdjustTop() { SetTeachMode(*this, TEACH_SIZE_TOP); }
-void CPastiqDoc::OnSizeAdjustBottom() { SetTeachMode(*this, TEACH_SIZE_BOTTOM); }
+void CPastiqDoc::OnAddBorder()
+{
+    SetTeachMode(*this, TEACH_ADD);
+}
+void CPastiqDoc::OnDeleteBorder()
+{
+    SetTeachMode(*this, TEACH_DELETE);
+}
+void CPastiqDoc::OnModifyBorder()
+{
+    SetTeachMode(*this, TEACH_MODIFY);
+}
+void CPastiqDoc::OnSizeAdjustTop()
+{
+    SetTeachMode(*this, TEACH_SIZE_TOP);
+}
+void CPastiqDoc::OnSizeAdjustBottom()
+{
+    SetTeachMode(*this, TEACH_SIZE_BOTTOM);
+}
 
 void CPastiqDoc::OnShowTeaching()
 {

@@ -124,8 +124,7 @@ public:
     static void FindHistogramRange(const int table[256], int threshold, int* low, int* high);
     void AdjustChannel(CSourceImage& record, int channel, int threshold, int* low, int* high);
     void UpdateImageAnalysis(CSourceImage& record, int* low, int* high);
-    void UpdateChannelAnalysis(CSourceImage& record, int channel, int threshold, int* low,
-                               int* high);
+    void UpdateChannelAnalysis(CSourceImage& record, int channel, int threshold, int* low, int* high);
 
     // Exports, given the path chosen by the user.
     static void FindContentBounds(IplImage* image, int* top, int* bottom, int* right);
@@ -135,10 +134,10 @@ public:
     // The histogram text of one record. 1 written, 0 not.
     int WriteHistogramFile(CSourceImage& record, const CString& path);
 
-    int m_sysLoad;       // 1: decode through the plug-ins; otherwise through OpenCV
-    int m_sysFitting;    // 1: opening images scales image 2 to image 1's height
-    CSourceImage m_source1;   // image 1, left
-    CSourceImage m_source2;   // image 2, right
+    int m_sysLoad;          // 1: decode through the plug-ins; otherwise through OpenCV
+    int m_sysFitting;       // 1: opening images scales image 2 to image 1's height
+    CSourceImage m_source1; // image 1, left
+    CSourceImage m_source2; // image 2, right
     CImageFunc m_imageFunc;
     CVexadraw m_vexadraw;
     CDrawFunc m_drawFunc;
@@ -148,17 +147,17 @@ public:
     int m_trim2;
     int m_teachMode;
     int m_showTeaching;
-    CWinThread* m_gapFillThread;   // the running worker; null when none runs
-    CGapFillParam m_gapFillParam;  // its m_borders is the boundary list (CTeachEdge*, owned)
+    CWinThread* m_gapFillThread;  // the running worker; null when none runs
+    CGapFillParam m_gapFillParam; // its m_borders is the boundary list (CTeachEdge*, owned)
     IplImage* m_composite;
-    POSITION m_currentBorder;      // the selected boundary in m_gapFillParam.m_borders
-    IplLUT m_histLut;              // keys 0..256; receives the counts of each histogram
+    POSITION m_currentBorder; // the selected boundary in m_gapFillParam.m_borders
+    IplLUT m_histLut;         // keys 0..256; receives the counts of each histogram
     IplLUT* m_histLutPtr;
     int m_quietRows[QUIET_ROWS_MAX] = {};
     int m_quietRowCount = 0;
-    int m_resize1[2];              // top size marks: [0] row of image 1, [1] row of image 2
-    int m_resize2[2];              // bottom size marks; -1 = unset
-    int m_margin;                  // composite row of image 1's top row
+    int m_resize1[2]; // top size marks: [0] row of image 1, [1] row of image 2
+    int m_resize2[2]; // bottom size marks; -1 = unset
+    int m_margin;     // composite row of image 1's top row
     int m_sysStep;
     int m_sysHaba;
     int m_sysGosa;

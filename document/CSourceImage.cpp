@@ -26,7 +26,7 @@ std::vector<CvSURFPoint> FindKeypoints(const IplImage* red)
 void AppendKeypoints(CObList& list, const std::vector<CvSURFPoint>& found)
 {
     for (const CvSURFPoint& k : found) {
-        auto* point = new CSurfPt;   // owned by the list
+        auto* point = new CSurfPt; // owned by the list
         point->m_pt = CPoint(static_cast<int>(k.pt.x), static_cast<int>(k.pt.y));
         point->m_size = k.size;
         list.AddTail(point);
@@ -115,7 +115,7 @@ void CSourceImage::Prepare()
         try {
             search = std::jthread([&found, red] { found = FindKeypoints(red); });
         } catch (const std::system_error&) {
-            found = FindKeypoints(red);   // no thread to be had: searched here and now
+            found = FindKeypoints(red); // no thread to be had: searched here and now
         }
 
         m_imageFunc.ReleaseImage(&m_adjusted);
@@ -123,7 +123,7 @@ void CSourceImage::Prepare()
         for (int c = 0; c < 3; c++)
             m_imageFunc.CreateGrayImage(&m_adjustedPlanes[c], ww, wh);
         MakeScratch(ww, wh);
-    }   // the search has ended here
+    } // the search has ended here
     DeleteKeypoints();
     AppendKeypoints(m_keypoints, found);
 }

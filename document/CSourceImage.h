@@ -26,21 +26,21 @@ public:
     void ExtractKeypoints();
 
     CString m_file;
-    int m_histAtSeam = 0;        // 1: histograms cover the seam strip, 0: the whole image
-    int m_contrast[3] = {};      // R, G, B; 0 leaves the channel unchanged
+    int m_histAtSeam = 0;   // 1: histograms cover the seam strip, 0: the whole image
+    int m_contrast[3] = {}; // R, G, B; 0 leaves the channel unchanged
     int m_bright[3] = {};
-    int m_hist[4][256] = {};     // luminance, R, G, B inside the analysis region
-    CDecodedPicture m_picture;   // width and height -1 after a decode without the plug-ins
+    int m_hist[4][256] = {};   // luminance, R, G, B inside the analysis region
+    CDecodedPicture m_picture; // width and height -1 after a decode without the plug-ins
     IplImage* m_loaded = nullptr;
     IplImage* m_working = nullptr;
     IplImage* m_adjusted = nullptr;
     IplImage* m_planes[3] = {};
     IplImage* m_adjustedPlanes[3] = {};
-    IplImage* m_tempPlanes[3] = {};   // [1], [2] share [0]'s pixels
-    IplImage* m_gray = nullptr;       // shares m_tempPlanes[0]'s pixels
-    IplROI* m_roi = nullptr;     // the analysis region, attached only while an analysis runs
+    IplImage* m_tempPlanes[3] = {}; // [1], [2] share [0]'s pixels
+    IplImage* m_gray = nullptr;     // shares m_tempPlanes[0]'s pixels
+    IplROI* m_roi = nullptr;        // the analysis region, attached only while an analysis runs
     CImageFunc m_imageFunc;
-    CObList m_keypoints{10};     // CSurfPt*, owned
+    CObList m_keypoints{10}; // CSurfPt*, owned
     double m_scale = 1.0;
 
 private:

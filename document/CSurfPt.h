@@ -8,6 +8,6 @@ public:
     CSurfPt();
     ~CSurfPt() override;
 
-    CPoint m_pt;      // (0, 0) at construction
+    CPoint m_pt; // (0, 0) at construction
     int m_size = 0;
 };

@@ -3,9 +3,9 @@
 // int holding the code, valid only during the call; wParam is not used; receivers return 0.
 #include "platform/win/WinTypes.h"
 
-constexpr UINT WM_VIEW_COMMAND = WM_APP + 1;       // to the composite view
-constexpr UINT WM_LEFTPANE_COMMAND = WM_APP + 2;   // to the left side panel
-constexpr UINT WM_RIGHTPANE_COMMAND = WM_APP + 3;  // to the right side panel
+constexpr UINT WM_VIEW_COMMAND = WM_APP + 1;      // to the composite view
+constexpr UINT WM_LEFTPANE_COMMAND = WM_APP + 2;  // to the left side panel
+constexpr UINT WM_RIGHTPANE_COMMAND = WM_APP + 3; // to the right side panel
 
 // The code a broadcast carries, read by its receiver during the call.
 inline int CommandCode(LPARAM lParam)
@@ -44,7 +44,7 @@ constexpr int FilterCode(int kind, int plane)
     return VC_FILTER_FIRST + 3 * kind + plane;
 }
 
-constexpr int VC_SHARPEN_R = FilterCode(FILTER_SHARPEN, PLANE_R);   // 50
+constexpr int VC_SHARPEN_R = FilterCode(FILTER_SHARPEN, PLANE_R); // 50
 constexpr int VC_SHARPEN_G = FilterCode(FILTER_SHARPEN, PLANE_G);
 constexpr int VC_SHARPEN_B = FilterCode(FILTER_SHARPEN, PLANE_B);
 constexpr int VC_NOISE_R = FilterCode(FILTER_NOISE, PLANE_R);
@@ -61,13 +61,13 @@ constexpr int VC_DILATE_G = FilterCode(FILTER_DILATE, PLANE_G);
 constexpr int VC_DILATE_B = FilterCode(FILTER_DILATE, PLANE_B);
 constexpr int VC_ERODE_R = FilterCode(FILTER_ERODE, PLANE_R);
 constexpr int VC_ERODE_G = FilterCode(FILTER_ERODE, PLANE_G);
-constexpr int VC_ERODE_B = FilterCode(FILTER_ERODE, PLANE_B);     // 67
-constexpr int VC_SHARPEN_RGB = VC_FILTER_RGB_FIRST + FILTER_SHARPEN;   // 80
+constexpr int VC_ERODE_B = FilterCode(FILTER_ERODE, PLANE_B);        // 67
+constexpr int VC_SHARPEN_RGB = VC_FILTER_RGB_FIRST + FILTER_SHARPEN; // 80
 constexpr int VC_NOISE_RGB = VC_FILTER_RGB_FIRST + FILTER_NOISE;
 constexpr int VC_MEDIAN_RGB = VC_FILTER_RGB_FIRST + FILTER_MEDIAN;
 constexpr int VC_BLUR_RGB = VC_FILTER_RGB_FIRST + FILTER_BLUR;
 constexpr int VC_DILATE_RGB = VC_FILTER_RGB_FIRST + FILTER_DILATE;
-constexpr int VC_ERODE_RGB = VC_FILTER_RGB_FIRST + FILTER_ERODE;      // 85
+constexpr int VC_ERODE_RGB = VC_FILTER_RGB_FIRST + FILTER_ERODE; // 85
 
 constexpr int VC_MOVE_UP = 100;
 constexpr int VC_MOVE_DOWN = 101;

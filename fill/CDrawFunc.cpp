@@ -32,7 +32,8 @@ CTeachEdge* EdgeAt(CObList& list, POSITION position)
 
 } // namespace
 
-CDrawFunc::CDrawFunc() : m_pi(4 * std::atan2(1.0, 1.0)) {}
+CDrawFunc::CDrawFunc() : m_pi(4 * std::atan2(1.0, 1.0))
+{}
 
 CDrawFunc::~CDrawFunc() = default;
 
@@ -53,8 +54,7 @@ double CDrawFunc::GetAngle(POINT p1, POINT p2)
 {
     if (Distance(p1, p2) < 0.05)
         return 0.0;
-    const double a = -std::atan2(static_cast<double>(p2.y) - p1.y, static_cast<double>(p2.x) - p1.x)
-                     * 180 / m_pi;
+    const double a = -std::atan2(static_cast<double>(p2.y) - p1.y, static_cast<double>(p2.x) - p1.x) * 180 / m_pi;
     return a < 0 ? a + 360 : a;
 }
 
@@ -184,7 +184,7 @@ void CDrawFunc::DrawCenteredText(CDC* dc, POINT centre, std::string text, int si
         return;
     const int oldRop = dc->SetROP2(R2_COPYPEN);
 
-    LOGFONT lf{};   // every field zero
+    LOGFONT lf{}; // every field zero
     lf.lfHeight = static_cast<LONG>(size * scale);
     lf.lfEscapement = escapement;
     lf.lfCharSet = SHIFTJIS_CHARSET;

@@ -20,7 +20,7 @@ public:
         POINT p1;
         POINT p2;
         bool steep = false;
-        bool xMinusP = false;   // steep lines: the side value is X - p.x (else p.x - X)
+        bool xMinusP = false; // steep lines: the side value is X - p.x (else p.x - X)
         double v = 0.0;
         double t = 0.0;
 
@@ -36,8 +36,8 @@ public:
     double GetAngle(POINT p1, POINT p2);
     int SideOfLine(POINT p1, POINT p2, POINT p);
     void GetSides(CObList& list, int xL, int xR, POINT p, int sides[], int rightOffset = 0);
-    int HitTestEdge(CObList& list, POINT p, int xL, int xR, int tolerance, CTeachEdge& edge,
-                    POSITION& position, int rightOffset = 0);
+    int HitTestEdge(CObList& list, POINT p, int xL, int xR, int tolerance, CTeachEdge& edge, POSITION& position,
+                    int rightOffset = 0);
     void CopyEdge(const CTeachEdge& source, CTeachEdge& target);
     void SetEdgeY(CObList& list, POSITION position, int index, int y);
     void AddEdge(CObList& list, const CTeachEdge& templ);
@@ -52,8 +52,8 @@ public:
     // and p lies strictly between the line's ends (in y for a steep line, in x otherwise).
     static bool PassesSquare(const Line& line, POINT p, int tolerance);
 
-    void DrawCenteredText(CDC* dc, POINT centre, std::string text, int size, int escapement,
-                          COLORREF colour, double scale);
+    void DrawCenteredText(CDC* dc, POINT centre, std::string text, int size, int escapement, COLORREF colour,
+                          double scale);
     void DrawMarker(CDC* dc, POINT p, COLORREF colour);
     void DrawSolidLine(CDC* dc, POINT from, POINT to, COLORREF colour, int width);
 

@@ -22,12 +22,12 @@ struct CGapFillParam {
     IplImage* m_dst = nullptr;
     IplImage* m_src = nullptr;
     CObList m_borders{10};
-    int m_gapLeft = 0;     // m
-    int m_gapRight = 0;    // o
-    int m_gapWidth = 0;    // band
-    int m_height1 = 0;     // h1
-    int m_top = 0;         // the margin
-    int m_moveY = 0;       // right ends of boundaries are counted from the margin plus this
+    int m_gapLeft = 0;  // m
+    int m_gapRight = 0; // o
+    int m_gapWidth = 0; // band
+    int m_height1 = 0;  // h1
+    int m_top = 0;      // the margin
+    int m_moveY = 0;    // right ends of boundaries are counted from the margin plus this
 };
 
 // The worker procedure: fills every gap pixel, then sends WM_GAPFILL_DONE. 1 finished, 0 cancelled.

@@ -8,7 +8,7 @@ class CTeachEdge : public CObject {
 public:
     ~CTeachEdge() override;
 
-    int m_y[256];          // rows: [0] counted from the margin, [1] from the margin plus MOVEY
-    int m_strength[256];   // 50 for a new end; stored and copied, read by nothing else
-    int m_count;           // points in use: 2
+    int m_y[256];        // rows: [0] counted from the margin, [1] from the margin plus MOVEY
+    int m_strength[256]; // 50 for a new end; stored and copied, read by nothing else
+    int m_count;         // points in use: 2
 };

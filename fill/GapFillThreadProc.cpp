@@ -52,8 +52,8 @@
 namespace {
 
 constexpr int kSlopeCount = 60;
-constexpr int kTolerance = 2;    // half-width of the hit test's square
-constexpr int kBlockRows = 512;  // rows searched before they are written; a multiple of 8
+constexpr int kTolerance = 2;   // half-width of the hit test's square
+constexpr int kBlockRows = 512; // rows searched before they are written; a multiple of 8
 
 // A candidate's key: (difference << 6 | slope index) - 32768, so that the smallest key is the
 // smallest difference, ties going to the first slope tried, and keys compare as signed 16-bit
@@ -94,7 +94,7 @@ struct EndOffset {
 
 // One trial slope at one gap column.
 struct Candidate {
-    double b;   // E * s
+    double b; // E * s
     EndOffset n;
     EndOffset o;
 };
@@ -133,8 +133,8 @@ Range MonotoneRun(int lo, int hi, Pred holds)
     const bool first = holds(lo);
     if (first == holds(hi - 1))
         return first ? Range{lo, hi} : Range{lo, lo};
-    int a = lo;       // holds(a) == first
-    int b = hi - 1;   // holds(b) != first
+    int a = lo;     // holds(a) == first
+    int b = hi - 1; // holds(b) != first
     while (b - a > 1) {
         const int mid = a + (b - a) / 2;
         (holds(mid) == first ? a : b) = mid;
@@ -201,11 +201,11 @@ int RowsInClass(double v, double exactBelow)
     double rows;
     bool roundUp = true;
     if (std::fabs(v) < exactBelow) {
-        rows = exactBelow - v;   // exact up to +exactBelow
+        rows = exactBelow - v; // exact up to +exactBelow
     } else if (v > 0) {
         rows = 2 * PowerOf(v) - v;
     } else {
-        rows = -PowerOf(v) - v;   // until the magnitude falls below the power of two
+        rows = -PowerOf(v) - v; // until the magnitude falls below the power of two
         roundUp = false;
     }
     rows = std::min(rows, 1e9);
@@ -336,10 +336,10 @@ private:
     };
     // One diagonal of colour differences.
     struct Diagonal {
-        bool used = false;   // read by some run
-        int minBase = 0;     // the smallest and largest kN + dN of the runs that read it
+        bool used = false; // read by some run
+        int minBase = 0;   // the smallest and largest kN + dN of the runs that read it
         int maxBase = 0;
-        int top = 0;         // row of the first entry
+        int top = 0; // row of the first entry
         std::unique_ptr<Key[]> keys;
     };
 
@@ -373,14 +373,14 @@ private:
     std::vector<std::uint32_t> m_leftPx;
     std::vector<std::uint32_t> m_rightPx;
     // Side of each boundary: its value at the first row and the row where it flips.
-    std::vector<int> m_leftStart, m_leftFlip, m_rightStart, m_rightFlip;   // per boundary
-    std::vector<int> m_pixStart, m_pixFlip;                               // per column and boundary
-    std::vector<Range> m_window;   // per column and boundary: rows where the hit test can pass
+    std::vector<int> m_leftStart, m_leftFlip, m_rightStart, m_rightFlip; // per boundary
+    std::vector<int> m_pixStart, m_pixFlip;                              // per column and boundary
+    std::vector<Range> m_window; // per column and boundary: rows where the hit test can pass
 
-    double m_aN[kSlopeCount] = {};   // m * s
-    double m_aO[kSlopeCount] = {};   // o * s
-    std::vector<Candidate> m_cand;   // per column and slope
-    std::vector<OffsetRun> m_runs;   // per column and slope, from m_runFirst[column * 60 + slope]
+    double m_aN[kSlopeCount] = {}; // m * s
+    double m_aO[kSlopeCount] = {}; // o * s
+    std::vector<Candidate> m_cand; // per column and slope
+    std::vector<OffsetRun> m_runs; // per column and slope, from m_runFirst[column * 60 + slope]
     std::vector<int> m_runFirst;
 
     // Diagonal K (index K + m_kOffset): entry N - top is the key base of the ends (m, N) and
@@ -388,13 +388,13 @@ private:
     int m_kOffset = 0;
     std::vector<Diagonal> m_diag;
 
-    std::unique_ptr<double[]> m_quot;   // (v * w) / band for weight w and byte v, at w * 256 + v
+    std::unique_ptr<double[]> m_quot; // (v * w) / band for weight w and byte v, at w * 256 + v
 
     // Per block.
     Key m_best[kBlockRows] = {};
     int m_hit[kBlockRows] = {};
     std::vector<int> m_breaks;
-    std::unique_ptr<std::uint32_t[]> m_out;   // per row and column of the block: kWrite | 0x00RRGGBB
+    std::unique_ptr<std::uint32_t[]> m_out; // per row and column of the block: kWrite | 0x00RRGGBB
 };
 
 unsigned int GapFill::Run()
@@ -405,7 +405,7 @@ unsigned int GapFill::Run()
     m_h1 = m_p.m_height1;
     m_top = m_p.m_top;
     if (m_band < 1 || m_o - m_m - 1 != m_band || m_h1 <= 0) {
-        Finish(GAPFILL_FINISHED);   // no gap pixel
+        Finish(GAPFILL_FINISHED); // no gap pixel
         return 1;
     }
     const bool writable = Prepare();
@@ -441,9 +441,9 @@ unsigned int GapFill::Run()
                     continue;
                 const std::uint32_t v = m_out[static_cast<size_t>(r) * m_band + e];
                 if (v & kWrite) {
-                    auto* px = reinterpret_cast<std::uint8_t*>(m_p.m_dst->imageData)
-                               + static_cast<size_t>(i0 + r) * m_p.m_dst->widthStep
-                               + static_cast<size_t>(m_m + 1 + e) * 4;
+                    auto* px = reinterpret_cast<std::uint8_t*>(m_p.m_dst->imageData) +
+                               static_cast<size_t>(i0 + r) * m_p.m_dst->widthStep +
+                               static_cast<size_t>(m_m + 1 + e) * 4;
                     px[0] = static_cast<std::uint8_t>(v);
                     px[1] = static_cast<std::uint8_t>(v >> 8);
                     px[2] = static_cast<std::uint8_t>(v >> 16);
@@ -459,7 +459,8 @@ void GapFill::Finish(int status)
 {
     CString empty;
     m_p.m_status = status;
-    SendMessage(m_p.m_hWnd, WM_GAPFILL_DONE, reinterpret_cast<WPARAM>(&empty), reinterpret_cast<LPARAM>(&m_p.m_status));
+    SendMessage(m_p.m_hWnd, WM_GAPFILL_DONE, reinterpret_cast<WPARAM>(&empty),
+                reinterpret_cast<LPARAM>(&m_p.m_status));
 }
 
 // False when no pixel can be written: the images are missing or not alike, an edge column lies
@@ -469,9 +470,8 @@ bool GapFill::Prepare()
 {
     const IplImage* dst = m_p.m_dst;
     const IplImage* src = m_p.m_src;
-    if (dst == nullptr || src == nullptr || dst->imageData == nullptr || src->imageData == nullptr
-        || dst->nChannels != 4 || src->nChannels != 4 || dst->width != src->width
-        || dst->height != src->height)
+    if (dst == nullptr || src == nullptr || dst->imageData == nullptr || src->imageData == nullptr ||
+        dst->nChannels != 4 || src->nChannels != 4 || dst->width != src->width || dst->height != src->height)
         return false;
     m_W = dst->width;
     m_H = dst->height;
@@ -498,7 +498,8 @@ bool GapFill::Prepare()
     // difference tables look a few rows further).
     const int reach = 3 * m_band + 16;
     for (int r = std::max(0, m_top - reach); r < std::min(m_H, m_top + m_h1 + reach); r++) {
-        const auto* row = reinterpret_cast<const std::uint8_t*>(src->imageData) + static_cast<size_t>(r) * src->widthStep;
+        const auto* row = reinterpret_cast<const std::uint8_t*>(src->imageData) +
+                          static_cast<size_t>(r) * src->widthStep;
         const std::uint8_t* pl = row + static_cast<size_t>(m_m) * 4;
         const std::uint8_t* pr = row + static_cast<size_t>(m_o) * 4;
         for (int c = 0; c < 3; c++) {
@@ -724,7 +725,7 @@ void GapFill::SearchBlock(int i0, int rows)
                 const double c = (i0 + r) - m_cand[static_cast<size_t>(e) * kSlopeCount + j].b;
                 const int N = static_cast<int>(m_aN[j] + c);
                 const int O = static_cast<int>(m_aO[j] + c);
-                if (N >= 0 && N < m_H && O >= 0 && O < m_H)   // always so: the key came from these rows
+                if (N >= 0 && N < m_H && O >= 0 && O < m_H) // always so: the key came from these rows
                     v = kWrite | Blend(e, m_leftPx[N], m_rightPx[O]);
             }
             m_out[static_cast<size_t>(r) * m_band + e] = v;
@@ -820,12 +821,12 @@ std::uint32_t GapFill::BoundaryColour(int e, int i, const Boundary& edge) const
     const auto pixel = [this](int x, double y) {
         int row;
         if (!(y > 0))
-            row = 0;   // also trunc toward zero of (-1, 0)
+            row = 0; // also trunc toward zero of (-1, 0)
         else
             row = y >= m_H - 1 ? m_H - 1 : static_cast<int>(y);
         const IplImage* src = m_p.m_src;
-        return PackBgr(reinterpret_cast<const std::uint8_t*>(src->imageData) + static_cast<size_t>(row) * src->widthStep
-                       + static_cast<size_t>(x) * 4);
+        return PackBgr(reinterpret_cast<const std::uint8_t*>(src->imageData) +
+                       static_cast<size_t>(row) * src->widthStep + static_cast<size_t>(x) * 4);
     };
     return Blend(e, pixel(m_m, m_m * K + L), pixel(m_o, m_o * K + L));
 }

@@ -4,9 +4,9 @@
 // The document computes it from the placement (CPastiqDoc::GetGapGeometry); the fill, the preview,
 // the post-filters and the teaching all read this one record.
 struct GapGeometry {
-    int m = 0;      // image 1's last kept column: w1 - TRIM1 - 1
-    int o = 0;      // image 2's first kept column: w1 + MOVEX + TRIM2
-    int band = 0;   // the columns between them: o - m - 1, that is MOVEX + TRIM1 + TRIM2
+    int m = 0;    // image 1's last kept column: w1 - TRIM1 - 1
+    int o = 0;    // image 2's first kept column: w1 + MOVEX + TRIM2
+    int band = 0; // the columns between them: o - m - 1, that is MOVEX + TRIM1 + TRIM2
 
     bool operator==(const GapGeometry&) const = default;
 };

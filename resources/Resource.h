@@ -4,12 +4,12 @@
 
 // Resources.
 constexpr UINT IDD_ABOUTBOX = 100;
-constexpr UINT IDR_MAINFRAME = 128;        // menu, accelerators, icon, document string, toolbar
-constexpr UINT IDR_LARGE_TOOLBAR = 130;    // the large toolbar's buttons
-constexpr UINT IDI_MAKER = 132;            // the maker's emblem of the progress window
-constexpr UINT IDB_BANNER = 143;           // the about box's title banner
-constexpr UINT IDB_LARGE_TOOLBAR = 144;    // the large toolbar's 48 x 30 pictures
-constexpr UINT IDD_FILTER_BAR = 145;       // the post-filter dialog bar
+constexpr UINT IDR_MAINFRAME = 128;     // menu, accelerators, icon, document string, toolbar
+constexpr UINT IDR_LARGE_TOOLBAR = 130; // the large toolbar's buttons
+constexpr UINT IDI_MAKER = 132;         // the maker's emblem of the progress window
+constexpr UINT IDB_BANNER = 143;        // the about box's title banner
+constexpr UINT IDB_LARGE_TOOLBAR = 144; // the large toolbar's 48 x 30 pictures
+constexpr UINT IDD_FILTER_BAR = 145;    // the post-filter dialog bar
 
 // The program's commands.
 constexpr UINT ID_TEST_FILL = 32773;

@@ -93,8 +93,8 @@ Caption FitCaption(const QString& text, int width, int height, int pixelSize)
 
 // Each picture: the emblem at the top, as tall as the caption below it leaves room for, and the
 // caption centred in the picture, one pixel clear of its sides.
-QImage DrawStrip(const std::vector<Picture>& pictures, int cx, int cy, QColor background,
-                 int emblemHeight, int fontSize)
+QImage DrawStrip(const std::vector<Picture>& pictures, int cx, int cy, QColor background, int emblemHeight,
+                 int fontSize)
 {
     QImage strip(cx * static_cast<int>(pictures.size()), cy, QImage::Format_RGB32);
     strip.fill(background);
@@ -110,7 +110,8 @@ QImage DrawStrip(const std::vector<Picture>& pictures, int cx, int cy, QColor ba
         p.setFont(caption.font);
         int y = cell.top() + cy - 1 - caption.height();
         for (const QString& line : caption.lines) {
-            p.drawText(QRect(cell.left() + 1, y, cx - 2, caption.lineHeight), Qt::AlignHCenter | Qt::AlignTop, line);
+            p.drawText(QRect(cell.left() + 1, y, cx - 2, caption.lineHeight), Qt::AlignHCenter | Qt::AlignTop,
+                       line);
             y += caption.lineHeight;
         }
     }
@@ -122,7 +123,7 @@ QImage DrawStrip(const std::vector<Picture>& pictures, int cx, int cy, QColor ba
 QImage DrawStandardToolBarStrip()
 {
     const std::vector<Picture> pictures{
-        {"新規", QColor(255, 255, 255)}, {"開く", QColor(255, 215, 0)}, {"保存", QColor(0, 90, 200)},
+        {"新規", QColor(255, 255, 255)},  {"開く", QColor(255, 215, 0)},     {"保存", QColor(0, 90, 200)},
         {"合成保存", QColor(0, 160, 80)}, {"教育表示", QColor(220, 60, 60)},
     };
     return DrawStrip(pictures, 25, 32, QColor(192, 192, 192), 14, 8);
@@ -134,13 +135,25 @@ QImage DrawLargeToolBarStrip()
     const QColor teach(220, 80, 80), fill(150, 100, 220), misc(90, 160, 200);
     const std::vector<Picture> pictures{
         {"読込", open},
-        {"左ﾄﾘﾑ", trim}, {"右ﾄﾘﾑ", trim},
-        {"調整 上", fit}, {"調整 下", fit}, {"更新", fit},
-        {"移動", move, Arrow::Up}, {"移動", move, Arrow::Down}, {"移動", move, Arrow::Left},
+        {"左ﾄﾘﾑ", trim},
+        {"右ﾄﾘﾑ", trim},
+        {"調整 上", fit},
+        {"調整 下", fit},
+        {"更新", fit},
+        {"移動", move, Arrow::Up},
+        {"移動", move, Arrow::Down},
+        {"移動", move, Arrow::Left},
         {"移動", move, Arrow::Right},
-        {"追加", teach}, {"編集", teach}, {"削除", teach},
-        {"ﾃｽﾄ合成", fill}, {"詳細合成", fill}, {"ｸﾘｱ", fill},
-        {"設定", misc}, {"Web", misc}, {"Ostrel合成\nﾊﾞｰｼﾞｮﾝ", misc}, {"ﾍﾙﾌﾟ", misc},
+        {"追加", teach},
+        {"編集", teach},
+        {"削除", teach},
+        {"ﾃｽﾄ合成", fill},
+        {"詳細合成", fill},
+        {"ｸﾘｱ", fill},
+        {"設定", misc},
+        {"Web", misc},
+        {"Ostrel合成\nﾊﾞｰｼﾞｮﾝ", misc},
+        {"ﾍﾙﾌﾟ", misc},
     };
     QImage strip = DrawStrip(pictures, 48, 30, QColor(192, 192, 192), 14, 11);
     // The first picture shows two photographs.

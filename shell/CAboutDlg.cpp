@@ -2,4 +2,5 @@
 
 #include "resources/Resource.h"
 
-CAboutDlg::CAboutDlg() : CDialog(IDD_ABOUTBOX, nullptr) {}
+CAboutDlg::CAboutDlg() : CDialog(IDD_ABOUTBOX, nullptr)
+{}

@@ -8,7 +8,8 @@ IMPLEMENT_DYNCREATE(CDlgSysConfig, CPropertyPage)
 BEGIN_MESSAGE_MAP(CDlgSysConfig, CPropertyPage)
 END_MESSAGE_MAP()
 
-CDlgSysConfig::CDlgSysConfig() : CPropertyPage(IDD_SYS_CONFIG), m_sysStep(1), m_sysGosa(0), m_sysHaba(0), m_sysLoad(-1)
+CDlgSysConfig::CDlgSysConfig()
+    : CPropertyPage(IDD_SYS_CONFIG), m_sysStep(1), m_sysGosa(0), m_sysHaba(0), m_sysLoad(-1)
 {
     RegisterTemplate();
 }
@@ -36,7 +37,8 @@ void CDlgSysConfig::RegisterTemplate()
         {I::Static, IDC_STATIC, 181, 59, 46, 8, "※通常は5～15", 0, 0},
         {I::Static, IDC_STATIC, 181, 76, 32, 8, "※通常は0", 0, 0},
         {I::GroupBox, IDC_STATIC, 7, 103, 167, 34, "画像表示ﾌﾟﾗｸﾞｲﾝ(再起動後に反映)", 0, 0},
-        {I::RadioButton, IDC_LOAD_STANDARD, 14, 118, 106, 10, "標準(JPEG,PNG,BMP,TIFF、他)", WS_GROUP | WS_DISABLED, 0},
+        {I::RadioButton, IDC_LOAD_STANDARD, 14, 118, 106, 10, "標準(JPEG,PNG,BMP,TIFF、他)",
+         WS_GROUP | WS_DISABLED, 0},
         {I::RadioButton, IDC_LOAD_SUSIE, 124, 118, 32, 10, "Susie", WS_DISABLED, 0},
     };
     AfxRegisterDialogTemplate(IDD_SYS_CONFIG, t);

@@ -12,7 +12,7 @@ CString CFileDialogEx::ExtensionOfType(const char* filter, DWORD index)
     const char* p = filter;
     for (DWORD skip = 0; skip < 2 * index - 1; ++skip) {
         if (*p == '\0')
-            return {};   // the filter ends before type n
+            return {}; // the filter ends before type n
         p += std::strlen(p) + 1;
     }
     CString pattern = p;

@@ -40,17 +40,17 @@ BEGIN_MESSAGE_MAP(CLeftView, CSidePanel)
 END_MESSAGE_MAP()
 
 CLeftView::CLeftView()
-    : CSidePanel(IDD_LEFTVIEW,
-                 Side{true, VC_ADJUST_LEFT, VC_HISTOGRAM_LEFT,
-                      {IDC_RADIO_LUMINANCE, IDC_RADIO_RED, IDC_RADIO_GREEN, IDC_RADIO_BLUE,
-                       IDC_RADIO_CONTRAST, IDC_RADIO_BRIGHTNESS, IDC_RADIO_WHOLE, IDC_RADIO_SEAM,
-                       IDC_RADIO_MATCH_ALL, IDC_RADIO_MATCH_QUIET, IDC_MATCH_RGB, IDC_AUTO_RGB,
-                       IDC_AUTO_RED, IDC_AUTO_GREEN, IDC_AUTO_BLUE, IDC_MATCH_RED, IDC_MATCH_GREEN,
-                       IDC_MATCH_BLUE, IDC_STRIP_WIDTH, IDC_NOISE_AMOUNT, IDC_VALUE_SLIDER,
-                       IDC_VALUE_EDIT},
-                      false})
-{
-}
+    : CSidePanel(IDD_LEFTVIEW, Side{true,
+                                    VC_ADJUST_LEFT,
+                                    VC_HISTOGRAM_LEFT,
+                                    {IDC_RADIO_LUMINANCE, IDC_RADIO_RED,         IDC_RADIO_GREEN, IDC_RADIO_BLUE,
+                                     IDC_RADIO_CONTRAST,  IDC_RADIO_BRIGHTNESS,  IDC_RADIO_WHOLE, IDC_RADIO_SEAM,
+                                     IDC_RADIO_MATCH_ALL, IDC_RADIO_MATCH_QUIET, IDC_MATCH_RGB,   IDC_AUTO_RGB,
+                                     IDC_AUTO_RED,        IDC_AUTO_GREEN,        IDC_AUTO_BLUE,   IDC_MATCH_RED,
+                                     IDC_MATCH_GREEN,     IDC_MATCH_BLUE,        IDC_STRIP_WIDTH, IDC_NOISE_AMOUNT,
+                                     IDC_VALUE_SLIDER,    IDC_VALUE_EDIT},
+                                    false})
+{}
 
 CLeftView::~CLeftView() = default;
 
@@ -108,9 +108,18 @@ void CLeftView::OnMatchRgb()
     }
 }
 
-void CLeftView::OnMatchRed() { MatchChannelToRight(0); }
-void CLeftView::OnMatchGreen() { MatchChannelToRight(1); }
-void CLeftView::OnMatchBlue() { MatchChannelToRight(2); }
+void CLeftView::OnMatchRed()
+{
+    MatchChannelToRight(0);
+}
+void CLeftView::OnMatchGreen()
+{
+    MatchChannelToRight(1);
+}
+void CLeftView::OnMatchBlue()
+{
+    MatchChannelToRight(2);
+}
 
 void CLeftView::MatchChannelToRight(int c)
 {
@@ -194,7 +203,7 @@ bool CLeftView::MatchChannel(int c, int y, int H)
     int hi2 = -1;
     doc->UpdateChannelAnalysis(image2, c, thr, &lo2, &hi2);
     if (lo2 < 0)
-        return false;   // no target to fit to
+        return false; // no target to fit to
 
     contrast = 0;
     bright = 0;

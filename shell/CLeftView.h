@@ -20,9 +20,9 @@ public:
     // from was not found.
     bool MatchChannel(int c, int y, int H);
 
-    int m_gosa = 0;    // noise amount: the count a histogram bin must exceed (0..200)
-    int m_haba = 5;    // seam-strip width in pixels (1..100)
-    int m_match = 0;   // rows used by matching: 0 the whole boundary, 1 the quiet rows
+    int m_gosa = 0;  // noise amount: the count a histogram bin must exceed (0..200)
+    int m_haba = 5;  // seam-strip width in pixels (1..100)
+    int m_match = 0; // rows used by matching: 0 the whole boundary, 1 the quiet rows
 
 protected:
     afx_msg LRESULT OnLeftPaneCommand(WPARAM wParam, LPARAM lParam);

@@ -60,7 +60,8 @@ void ConnectCompositeView()
 
 } // namespace
 
-CPastiqApp::CPastiqApp() : CWinApp(nullptr) {}
+CPastiqApp::CPastiqApp() : CWinApp(nullptr)
+{}
 
 CString CPastiqApp::HelpPathFrom(const char* path)
 {

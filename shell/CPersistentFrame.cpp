@@ -42,7 +42,8 @@ BEGIN_MESSAGE_MAP(CPersistentFrame, CFrameWnd)
     ON_WM_DESTROY()
 END_MESSAGE_MAP()
 
-CPersistentFrame::CPersistentFrame() : m_firstTime(TRUE) {}
+CPersistentFrame::CPersistentFrame() : m_firstTime(TRUE)
+{}
 
 CPersistentFrame::~CPersistentFrame() = default;
 

@@ -12,14 +12,14 @@ END_MESSAGE_MAP()
 
 CRightView::CRightView()
     : CSidePanel(IDD_RIGHTVIEW,
-                 Side{false, VC_ADJUST_RIGHT, VC_HISTOGRAM_RIGHT,
-                      {IDC_RADIO_LUMINANCE, IDC_RADIO_RED, IDC_RADIO_GREEN, IDC_RADIO_BLUE,
-                       IDC_RADIO_CONTRAST, IDC_RADIO_BRIGHTNESS, IDC_RADIO_WHOLE, IDC_RADIO_SEAM,
-                       IDC_AUTO_RGB, IDC_AUTO_RED, IDC_AUTO_GREEN, IDC_AUTO_BLUE, IDC_VALUE_SLIDER,
-                       IDC_VALUE_EDIT},
+                 Side{false,
+                      VC_ADJUST_RIGHT,
+                      VC_HISTOGRAM_RIGHT,
+                      {IDC_RADIO_LUMINANCE, IDC_RADIO_RED, IDC_RADIO_GREEN, IDC_RADIO_BLUE, IDC_RADIO_CONTRAST,
+                       IDC_RADIO_BRIGHTNESS, IDC_RADIO_WHOLE, IDC_RADIO_SEAM, IDC_AUTO_RGB, IDC_AUTO_RED,
+                       IDC_AUTO_GREEN, IDC_AUTO_BLUE, IDC_VALUE_SLIDER, IDC_VALUE_EDIT},
                       true})
-{
-}
+{}
 
 CRightView::~CRightView() = default;
 

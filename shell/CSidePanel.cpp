@@ -20,10 +20,10 @@ struct HistogramColours {
     COLORREF bar;
 };
 constexpr HistogramColours kColours[4] = {
-    {0xC8C8C8, 0x646464, 0x000000},   // luminance
-    {0xC8C8FF, 0x6464FF, 0x0000FF},   // red
-    {0xC8FFC8, 0x64FF64, 0x00FF00},   // green
-    {0xFFC8C8, 0xFF6464, 0xFF0000},   // blue
+    {0xC8C8C8, 0x646464, 0x000000}, // luminance
+    {0xC8C8FF, 0x6464FF, 0x0000FF}, // red
+    {0xC8FFC8, 0x64FF64, 0x00FF00}, // green
+    {0xFFC8C8, 0xFF6464, 0xFF0000}, // blue
 };
 
 // A typed value can be any int: sums and moves are taken in 64 bits and a result that leaves
@@ -147,9 +147,11 @@ void CSidePanel::OnInitialUpdate()
     UpdateData(FALSE);
 }
 
-void CSidePanel::InitialSettings(CPastiqDoc&) {}
+void CSidePanel::InitialSettings(CPastiqDoc&)
+{}
 
-void CSidePanel::ResetSettings(CPastiqDoc&) {}
+void CSidePanel::ResetSettings(CPastiqDoc&)
+{}
 
 void CSidePanel::OnPaneCommand(int code)
 {
@@ -217,8 +219,8 @@ void CSidePanel::OnDraw(CDC* pDC)
     for (int k = 0; k < 16; k++) {
         const int x = 10 + 16 * k - a;
         draw.DrawSolidLine(pDC, POINT{x, 110 - b}, POINT{x, 9 - b}, colours.grid, 1);
-        draw.DrawCenteredText(pDC, POINT{18 + 16 * k - a, 19 - b}, CVexadraw::IntToString(k), 10, 0,
-                              colours.grid, 1.0);
+        draw.DrawCenteredText(pDC, POINT{18 + 16 * k - a, 19 - b}, CVexadraw::IntToString(k), 10, 0, colours.grid,
+                              1.0);
     }
     const int* counts = Image().m_hist[m_channel];
     for (int k = 0; k < 256; k++) {
@@ -231,10 +233,22 @@ void CSidePanel::OnDraw(CDC* pDC)
 // ---------------------------------------------------------------------------------------------
 // Controls
 
-void CSidePanel::OnRadioLuminance() { OnChannelRadio(); }
-void CSidePanel::OnRadioRed() { OnChannelRadio(); }
-void CSidePanel::OnRadioGreen() { OnChannelRadio(); }
-void CSidePanel::OnRadioBlue() { OnChannelRadio(); }
+void CSidePanel::OnRadioLuminance()
+{
+    OnChannelRadio();
+}
+void CSidePanel::OnRadioRed()
+{
+    OnChannelRadio();
+}
+void CSidePanel::OnRadioGreen()
+{
+    OnChannelRadio();
+}
+void CSidePanel::OnRadioBlue()
+{
+    OnChannelRadio();
+}
 
 void CSidePanel::OnChannelRadio()
 {
@@ -246,8 +260,14 @@ void CSidePanel::OnChannelRadio()
     RedrawHistogram();
 }
 
-void CSidePanel::OnRadioContrast() { OnKindRadio(0); }
-void CSidePanel::OnRadioBrightness() { OnKindRadio(1); }
+void CSidePanel::OnRadioContrast()
+{
+    OnKindRadio(0);
+}
+void CSidePanel::OnRadioBrightness()
+{
+    OnKindRadio(1);
+}
 
 void CSidePanel::OnKindRadio(int kind)
 {
@@ -258,8 +278,14 @@ void CSidePanel::OnKindRadio(int kind)
     m_slider.SetPos(m_value);
 }
 
-void CSidePanel::OnRadioWhole() { OnAreaRadio(100, 0); }
-void CSidePanel::OnRadioSeam() { OnAreaRadio(1, 1); }
+void CSidePanel::OnRadioWhole()
+{
+    OnAreaRadio(100, 0);
+}
+void CSidePanel::OnRadioSeam()
+{
+    OnAreaRadio(1, 1);
+}
 
 void CSidePanel::OnAreaRadio(int divisor, int seam)
 {
@@ -293,7 +319,7 @@ void CSidePanel::OnHScroll(UINT nSBCode, UINT nPos, CScrollBar* pScrollBar)
 void CSidePanel::OnChangeValue()
 {
     if (FillRunning()) {
-        UpdateData(FALSE);   // the field shows the value in force again
+        UpdateData(FALSE); // the field shows the value in force again
         return;
     }
     UpdateData(TRUE);
@@ -308,10 +334,22 @@ void CSidePanel::OnChangeValue()
 // ---------------------------------------------------------------------------------------------
 // Automatic adjustment
 
-void CSidePanel::OnAutoRgb() { AutoAdjust(0, 2); }
-void CSidePanel::OnAutoRed() { AutoAdjust(0, 0); }
-void CSidePanel::OnAutoGreen() { AutoAdjust(1, 1); }
-void CSidePanel::OnAutoBlue() { AutoAdjust(2, 2); }
+void CSidePanel::OnAutoRgb()
+{
+    AutoAdjust(0, 2);
+}
+void CSidePanel::OnAutoRed()
+{
+    AutoAdjust(0, 0);
+}
+void CSidePanel::OnAutoGreen()
+{
+    AutoAdjust(1, 1);
+}
+void CSidePanel::OnAutoBlue()
+{
+    AutoAdjust(2, 2);
+}
 
 void CSidePanel::AutoAdjust(int first, int last)
 {

@@ -33,12 +33,12 @@ public:
     // the same amount, so their differences stay.
     static void WriteAdjustment(CSourceImage& image, int kind, int channel, int value);
 
-    int m_divisor = 100;   // bar heights: counts divided by it (100 whole image, 1 seam strip)
+    int m_divisor = 100; // bar heights: counts divided by it (100 whole image, 1 seam strip)
     CSliderCtrl m_slider;
     int m_value = 0;
-    int m_kind = 0;        // 0 contrast, otherwise brightness
-    int m_channel = 0;     // 0 luminance, 1 red, 2 green, 3 blue
-    int m_area = 0;        // 0 whole image, 1 seam strip
+    int m_kind = 0;    // 0 contrast, otherwise brightness
+    int m_channel = 0; // 0 luminance, 1 red, 2 green, 3 blue
+    int m_area = 0;    // 0 whole image, 1 seam strip
 
 protected:
     // The panel's image, its two view codes, its controls in enabling order and whether its

@@ -68,11 +68,11 @@ BEGIN_DETACHED_MESSAGE_MAP(CPastiqDoc, CDocument)
     ON_UPDATE_COMMAND_UI(ID_OPEN_IMAGES, &CPastiqDoc::OnUpdateNotWhileFilling)
     ON_UPDATE_COMMAND_UI(ID_FILE_NEW, &CPastiqDoc::OnUpdateNotWhileFilling)
     ON_UPDATE_COMMAND_UI(ID_FILE_OPEN, &CPastiqDoc::OnUpdateNotWhileFilling)
-    // A recent file opens only when no fill runs (its rule belongs to the list's display).
-    .CommandFn(ID_FILE_MRU_FILE1 + 0, CN_COMMAND, [](CPastiqDoc* doc) { OpenRecentFile(*doc, 0); })
-    .CommandFn(ID_FILE_MRU_FILE1 + 1, CN_COMMAND, [](CPastiqDoc* doc) { OpenRecentFile(*doc, 1); })
-    .CommandFn(ID_FILE_MRU_FILE1 + 2, CN_COMMAND, [](CPastiqDoc* doc) { OpenRecentFile(*doc, 2); })
-    .CommandFn(ID_FILE_MRU_FILE1 + 3, CN_COMMAND, [](CPastiqDoc* doc) { OpenRecentFile(*doc, 3); })
+        // A recent file opens only when no fill runs (its rule belongs to the list's display).
+        .CommandFn(ID_FILE_MRU_FILE1 + 0, CN_COMMAND, [](CPastiqDoc* doc) { OpenRecentFile(*doc, 0); })
+        .CommandFn(ID_FILE_MRU_FILE1 + 1, CN_COMMAND, [](CPastiqDoc* doc) { OpenRecentFile(*doc, 1); })
+        .CommandFn(ID_FILE_MRU_FILE1 + 2, CN_COMMAND, [](CPastiqDoc* doc) { OpenRecentFile(*doc, 2); })
+        .CommandFn(ID_FILE_MRU_FILE1 + 3, CN_COMMAND, [](CPastiqDoc* doc) { OpenRecentFile(*doc, 3); })
 END_MESSAGE_MAP()
 
 // A composite exists and no detailed fill works on it.
@@ -112,8 +112,9 @@ void SaveHistogram(CPastiqDoc& doc, CSourceImage& record)
 // The document's run-time class, which also brings its command table into the program.
 CRuntimeClass* PastiqDocClass()
 {
-    static CRuntimeClass record("CPastiqDoc", [] { return static_cast<CObject*>(new CPastiqDoc); },
-                                [] { return AfxRuntimeClassOf<CDocument>(); });
+    static CRuntimeClass record(
+        "CPastiqDoc", [] { return static_cast<CObject*>(new CPastiqDoc); },
+        [] { return AfxRuntimeClassOf<CDocument>(); });
     (void)afxMessageMapRegisteredCPastiqDoc;
     return &record;
 }
@@ -145,15 +146,30 @@ void CPastiqDoc::OnUpdateNeedComposite(CCmdUI* pCmdUI)
     pCmdUI->Enable(CanChangeComposite(*this));
 }
 
-void CPastiqDoc::OnUpdateAddBorder(CCmdUI* pCmdUI) { pCmdUI->SetCheck(m_teachMode == TEACH_ADD ? 1 : 0); }
-void CPastiqDoc::OnUpdateDeleteBorder(CCmdUI* pCmdUI) { pCmdUI->SetCheck(m_teachMode == TEACH_DELETE ? 1 : 0); }
-void CPastiqDoc::OnUpdateModifyBorder(CCmdUI* pCmdUI) { pCmdUI->SetCheck(m_teachMode == TEACH_MODIFY ? 1 : 0); }
-void CPastiqDoc::OnUpdateSizeAdjustTop(CCmdUI* pCmdUI) { pCmdUI->SetCheck(m_teachMode == TEACH_SIZE_TOP ? 1 : 0); }
+void CPastiqDoc::OnUpdateAddBorder(CCmdUI* pCmdUI)
+{
+    pCmdUI->SetCheck(m_teachMode == TEACH_ADD ? 1 : 0);
+}
+void CPastiqDoc::OnUpdateDeleteBorder(CCmdUI* pCmdUI)
+{
+    pCmdUI->SetCheck(m_teachMode == TEACH_DELETE ? 1 : 0);
+}
+void CPastiqDoc::OnUpdateModifyBorder(CCmdUI* pCmdUI)
+{
+    pCmdUI->SetCheck(m_teachMode == TEACH_MODIFY ? 1 : 0);
+}
+void CPastiqDoc::OnUpdateSizeAdjustTop(CCmdUI* pCmdUI)
+{
+    pCmdUI->SetCheck(m_teachMode == TEACH_SIZE_TOP ? 1 : 0);
+}
 void CPastiqDoc::OnUpdateSizeAdjustBottom(CCmdUI* pCmdUI)
 {
     pCmdUI->SetCheck(m_teachMode == TEACH_SIZE_BOTTOM ? 1 : 0);
 }
-void CPastiqDoc::OnUpdateShowTeaching(CCmdUI* pCmdUI) { pCmdUI->SetCheck(m_showTeaching == 1 ? 1 : 0); }
+void CPastiqDoc::OnUpdateShowTeaching(CCmdUI* pCmdUI)
+{
+    pCmdUI->SetCheck(m_showTeaching == 1 ? 1 : 0);
+}
 
 void CPastiqDoc::OnUpdateNotWhileFilling(CCmdUI* pCmdUI)
 {

@@ -17,7 +17,7 @@ public:
     // Gives the plug-in handles back; keeps the owned copy of the bits and the dimensions.
     void ReleaseHandles();
 
-    BYTE* m_bits = nullptr;          // owned copy of the pixel rows (new[], freed with delete[])
+    BYTE* m_bits = nullptr; // owned copy of the pixel rows (new[], freed with delete[])
     int m_width = 100;
     int m_height = 100;
     int m_bitsSize = 0;

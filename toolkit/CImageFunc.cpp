@@ -47,12 +47,18 @@ IplImage* NewImage(int channels, int alpha, const char* model, const char* seque
 long long PixelBytesOfRow(long long width, int bitCount)
 {
     switch (bitCount) {
-    case 32: return 4 * width;
-    case 24: return 3 * width;
-    case 8: return width;
-    case 4: return width / 2;
-    case 1: return width / 8;
-    default: return -1;
+    case 32:
+        return 4 * width;
+    case 24:
+        return 3 * width;
+    case 8:
+        return width;
+    case 4:
+        return width / 2;
+    case 1:
+        return width / 8;
+    default:
+        return -1;
     }
 }
 
@@ -235,7 +241,7 @@ void MergeRow(const PlaneRows& row, const PlaneSteps& step, int width)
     }
 }
 
-}  // namespace
+} // namespace
 
 CImageFunc::CImageFunc()
 {
@@ -370,11 +376,21 @@ void CImageFunc::CopyDibToImage(const CDecodedPicture& picture, IplImage* dst)
             for (int x = 0; x < width; ++x) {
                 BYTE* p = out + static_cast<long long>(x) * step;
                 switch (bitCount) {
-                case 32: setPixel(p, in + 4LL * x); break;
-                case 24: setPixel(p, in + 3LL * x); break;
-                case 8: setPixel(p, table + 4 * in[x]); break;
-                case 4: setPixel(p, table + 4 * (x % 2 == 0 ? in[x / 2] >> 4 : in[x / 2] & 0x0F)); break;
-                default: setPixel(p, table + 4 * ((in[x / 8] >> (7 - x % 8)) & 1)); break;
+                case 32:
+                    setPixel(p, in + 4LL * x);
+                    break;
+                case 24:
+                    setPixel(p, in + 3LL * x);
+                    break;
+                case 8:
+                    setPixel(p, table + 4 * in[x]);
+                    break;
+                case 4:
+                    setPixel(p, table + 4 * (x % 2 == 0 ? in[x / 2] >> 4 : in[x / 2] & 0x0F));
+                    break;
+                default:
+                    setPixel(p, table + 4 * ((in[x / 8] >> (7 - x % 8)) & 1));
+                    break;
                 }
             }
         }

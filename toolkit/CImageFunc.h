@@ -12,7 +12,7 @@ class CDC;
 
 class CImageFunc : public CObject {
 public:
-    CImageFunc();   // loads the plug-ins of the current directory ("./")
+    CImageFunc(); // loads the plug-ins of the current directory ("./")
     ~CImageFunc() override;
 
     void CreateRgbaImage(IplImage** image, int width, int height);

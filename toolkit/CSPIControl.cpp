@@ -101,9 +101,10 @@ void ForEachFormat(std::vector<CSPICore>& cores, Visit visit)
     }
 }
 
-}  // namespace
+} // namespace
 
-CSPIControl::CSPIControl() : m_progressCallback(nullptr), m_lData(0), m_typeMask(1) {}
+CSPIControl::CSPIControl() : m_progressCallback(nullptr), m_lData(0), m_typeMask(1)
+{}
 
 CSPIControl::~CSPIControl() = default;
 
@@ -152,12 +153,11 @@ int CSPIControl::LoadPlugins(const char* folder)
             core.Unload();
             continue;
         }
-        const bool heldBefore =
-            std::any_of(m_cores.begin(), m_cores.begin() + before,
-                        [&](const CSPICore& held) { return SameFileName(held.m_fileName, core.m_fileName); });
+        const bool heldBefore = std::any_of(m_cores.begin(), m_cores.begin() + before, [&](const CSPICore& held) {
+            return SameFileName(held.m_fileName, core.m_fileName);
+        });
         if (heldBefore) {
-            qCInfo(lcPlugins, "%s is not taken: a plug-in of that name is held already",
-                   core.m_fileName.c_str());
+            qCInfo(lcPlugins, "%s is not taken: a plug-in of that name is held already", core.m_fileName.c_str());
             core.Unload();
             continue;
         }

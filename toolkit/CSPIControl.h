@@ -22,11 +22,11 @@ public:
 
     // DecodePicture's and GetPictureInfo's results, the plug-in interface's codes.
     static constexpr int kDecoded = 0;
-    static constexpr int kNotDecoded = 2;        // no plug-in decoded the file
-    static constexpr int kFileUnreadable = 6;    // the file could not be opened, read or buffered
-    static constexpr int kNullArgument = 8;      // the path or a handle's address is null
+    static constexpr int kNotDecoded = 2;     // no plug-in decoded the file
+    static constexpr int kFileUnreadable = 6; // the file could not be opened, read or buffered
+    static constexpr int kNullArgument = 8;   // the path or a handle's address is null
 
-    int LoadPlugins(const char* folder);   // the number of plug-ins retained by this call
+    int LoadPlugins(const char* folder); // the number of plug-ins retained by this call
     int DecodePicture(const char* path, HLOCAL* info, HLOCAL* bits, PictureInfo* pictureInfo);
     // The picture information (size included) that the first plug-in taking the file gives from
     // it without decoding it: the records are tried as DecodePicture tries them, and the first

@@ -26,23 +26,14 @@ constexpr TypeEntry kTypes[] = {
     {{'A', 'N'}, 0x02}, {{'A', 'M'}, 0x82}, {{'C', 'N'}, 0x10}, {{'E', 'N'}, 0x20},
 };
 
-}  // namespace
+} // namespace
 
 CSPICore::CSPICore()
-    : m_enabled(1),
-      m_hModule(nullptr),
-      m_type(0),
-      m_pfnGetPluginInfo(nullptr),
-      m_pfnIsSupported(nullptr),
-      m_pfnGetPictureInfo(nullptr),
-      m_pfnGetPicture(nullptr),
-      m_pfnGetPreview(nullptr),
-      m_pfnGetArchiveInfo(nullptr),
-      m_pfnGetFileInfo(nullptr),
-      m_pfnGetFile(nullptr),
+    : m_enabled(1), m_hModule(nullptr), m_type(0), m_pfnGetPluginInfo(nullptr), m_pfnIsSupported(nullptr),
+      m_pfnGetPictureInfo(nullptr), m_pfnGetPicture(nullptr), m_pfnGetPreview(nullptr),
+      m_pfnGetArchiveInfo(nullptr), m_pfnGetFileInfo(nullptr), m_pfnGetFile(nullptr),
       m_pfnConfigurationDlg(nullptr)
-{
-}
+{}
 
 CSPICore::~CSPICore()
 {
@@ -87,7 +78,7 @@ int CSPICore::Load(const char* path)
     if (path == nullptr) {
         return 0;
     }
-    dlerror();   // so that a failure below is told with its own reason, not an older one
+    dlerror(); // so that a failure below is told with its own reason, not an older one
     m_hModule = LoadLibraryA(path);
     if (m_hModule == nullptr) {
         const char* reason = dlerror();
@@ -174,8 +165,7 @@ int CSPICore::GetPictureInfo(const char* path, PictureInfo* info)
     return result == 0 ? 0 : m_pfnGetPictureInfo(path, 128, 0, info);
 }
 
-int CSPICore::GetPicture(const char* path, HLOCAL* info, HLOCAL* bits, SPI_PROGRESS callback,
-                         LONG data)
+int CSPICore::GetPicture(const char* path, HLOCAL* info, HLOCAL* bits, SPI_PROGRESS callback, LONG data)
 {
     if (m_pfnGetPicture == nullptr) {
         return -1;

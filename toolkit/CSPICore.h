@@ -15,7 +15,7 @@ public:
     CSPICore(const CSPICore&) = delete;
     CSPICore& operator=(const CSPICore&) = delete;
 
-    int Load(const char* path);   // 1 loaded, 0 not (the record is then empty)
+    int Load(const char* path); // 1 loaded, 0 not (the record is then empty)
     void Unload();
 
     int GetPluginInfo(int infono, char* buffer, int length);

@@ -36,7 +36,7 @@ void RegisterWaitTemplate()
     AfxRegisterDialogTemplate(IDD_WAIT, std::move(t));
 }
 
-}  // namespace
+} // namespace
 
 CDlgWait::CDlgWait(CPastiqView* view) : CDialog(IDD_WAIT, view), m_view(view)
 {
@@ -87,6 +87,5 @@ void CDlgWait::OnCancel()
     if (GetDlgItem(IDCANCEL) == nullptr || !CancelAllowed())
         return;
     int zero = 0;
-    ::SendMessage(m_view, WM_GAPFILL_CANCEL, reinterpret_cast<WPARAM>(&zero),
-                  reinterpret_cast<LPARAM>(&zero));
+    ::SendMessage(m_view, WM_GAPFILL_CANCEL, reinterpret_cast<WPARAM>(&zero), reinterpret_cast<LPARAM>(&zero));
 }

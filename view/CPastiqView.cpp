@@ -77,7 +77,7 @@ void DrawIcon(CDC* dc, int x, int y, const QImage& icon)
     painter.drawImage(x, y, icon);
 }
 
-}  // namespace
+} // namespace
 
 CPastiqView::FilterBarHandler CPastiqView::SetFilterBarHandler(FilterBarHandler handler)
 {
@@ -139,8 +139,8 @@ BOOL CPastiqView::PreCreateWindow(CREATESTRUCT& cs)
 bool CPastiqView::ImagesReady() const
 {
     const CPastiqDoc* doc = GetDocument();
-    return doc != nullptr && doc->m_source1.m_loaded && doc->m_source1.m_working &&
-           doc->m_source2.m_loaded && doc->m_source2.m_working;
+    return doc != nullptr && doc->m_source1.m_loaded && doc->m_source1.m_working && doc->m_source2.m_loaded &&
+           doc->m_source2.m_working;
 }
 
 bool CPastiqView::FillRunning() const
@@ -642,9 +642,12 @@ void CPastiqView::RunTrimDialog(int& trim)
 int CPastiqView::WorkerPriority(int cpu)
 {
     switch (cpu) {
-    case 0: return THREAD_PRIORITY_HIGHEST;
-    case 2: return THREAD_PRIORITY_LOWEST;
-    default: return THREAD_PRIORITY_NORMAL;
+    case 0:
+        return THREAD_PRIORITY_HIGHEST;
+    case 2:
+        return THREAD_PRIORITY_LOWEST;
+    default:
+        return THREAD_PRIORITY_NORMAL;
     }
 }
 
@@ -836,8 +839,7 @@ void CPastiqView::DrawMatchLines(int from, int to)
                 best = r;
             }
         }
-        doc->m_imageFunc.DrawSolidLine(m_memDC.get(), POINT{from, y}, POINT{to, best},
-                                       RGB(P.r, P.g, P.b), 1);
+        doc->m_imageFunc.DrawSolidLine(m_memDC.get(), POINT{from, y}, POINT{to, best}, RGB(P.r, P.g, P.b), 1);
     }
 }
 

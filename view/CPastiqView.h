@@ -110,8 +110,8 @@ public:
     // The display bitmap's description. Its pixels are not kept apart: the composite is converted
     // straight into the memory DC's surface, only where it is painted or drawn on.
     BITMAPINFOHEADER m_dibHeader{};
-    DisplaySurface m_memBitmap;     // the memory DC's surface, view-sized
-    std::unique_ptr<CDC> m_memDC;   // set up exactly while the memory DC exists
+    DisplaySurface m_memBitmap;   // the memory DC's surface, view-sized
+    std::unique_ptr<CDC> m_memDC; // set up exactly while the memory DC exists
     SIZE m_viewSize{100, 100};
     CDecodedPicture m_dib;
     CDlgWait* m_dlgWait = nullptr;
@@ -135,10 +135,10 @@ private:
     // Codes that leave the composite, the boundaries, the gap and the matching source alone.
     static bool AllowedWhileFilling(int code);
     // The view codes by group; each runs a code of its group and tells whether it was one.
-    bool CanvasCommand(int code);        // fills, rebuilding, repainting, the canvas, the memory DC
-    bool MoveOrTrimCommand(int code);    // image 2's moves, the trims
-    bool HistogramCommand(int code);     // adjustments and the histograms' regions
-    bool FilterCommand(int code);        // the post-filters and their revert
+    bool CanvasCommand(int code);     // fills, rebuilding, repainting, the canvas, the memory DC
+    bool MoveOrTrimCommand(int code); // image 2's moves, the trims
+    bool HistogramCommand(int code);  // adjustments and the histograms' regions
+    bool FilterCommand(int code);     // the post-filters and their revert
     // A mouse position as composite column x and row y counted from image 1's top row, with the
     // gap's first column xL and image 2's first kept column xR.
     struct TeachPoint {

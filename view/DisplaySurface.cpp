@@ -19,7 +19,7 @@ constexpr std::size_t kTouchedBudget = 64u << 20;
 // Fewer tiles than this (half a megapixel) are made on the calling thread.
 constexpr std::size_t kParallelTiles = 64;
 
-}  // namespace
+} // namespace
 
 DisplaySurface::~DisplaySurface()
 {
@@ -35,7 +35,8 @@ bool DisplaySurface::Create(int width, int height)
     // tile made valid lies on is never touched.
     const std::size_t rowBytes = (static_cast<std::size_t>(width) * 4 + kPage - 1) / kPage * kPage;
     const std::size_t bytes = rowBytes * static_cast<std::size_t>(height);
-    void* memory = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    void* memory = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1,
+                        0);
     if (memory == MAP_FAILED)
         return false;
     m_memory = static_cast<unsigned char*>(memory);

@@ -61,8 +61,8 @@ void DrawFramedLabel(QPainter& p, const char* text)
 // The usual slanted pointer at the top left, hot spot (0, 0).
 void DrawPointer(QPainter& p)
 {
-    const QPolygon outline({QPoint(0, 0), QPoint(0, 15), QPoint(4, 11), QPoint(7, 17), QPoint(9, 16),
-                            QPoint(6, 10), QPoint(11, 10)});
+    const QPolygon outline(
+        {QPoint(0, 0), QPoint(0, 15), QPoint(4, 11), QPoint(7, 17), QPoint(9, 16), QPoint(6, 10), QPoint(11, 10)});
     p.setPen(Qt::white);
     p.setBrush(Qt::black);
     p.drawPolygon(outline);
@@ -120,31 +120,45 @@ QImage MoveCursor()
     return image;
 }
 
-}  // namespace
+} // namespace
 
 QImage TeachIconPicture(UINT id)
 {
     switch (id) {
-    case 139: return MarkIcon("上", Arrow::Right, "左一致");
-    case 140: return MarkIcon("上", Arrow::Left, "右一致");
-    case 141: return MarkIcon("下", Arrow::Right, "左一致");
-    case 142: return MarkIcon("下", Arrow::Left, "右一致");
-    default: return {};
+    case 139:
+        return MarkIcon("上", Arrow::Right, "左一致");
+    case 140:
+        return MarkIcon("上", Arrow::Left, "右一致");
+    case 141:
+        return MarkIcon("下", Arrow::Right, "左一致");
+    case 142:
+        return MarkIcon("下", Arrow::Left, "右一致");
+    default:
+        return {};
     }
 }
 
 QImage TeachCursorPicture(UINT id)
 {
     switch (id) {
-    case 141: return ArrowCursor(Arrow::Right, "左一致", false);
-    case 142: return ArrowCursor(Arrow::Left, "右一致", false);
-    case 172: return PointerCursor("検出");
-    case 175: return PointerCursor("削除");
-    case 176: return PointerCursor("追加");
-    case 177: return MoveCursor();
-    case 178: return ArrowCursor(Arrow::Left, "変更", true);
-    case 179: return ArrowCursor(Arrow::Right, "変更", true);
-    default: return {};
+    case 141:
+        return ArrowCursor(Arrow::Right, "左一致", false);
+    case 142:
+        return ArrowCursor(Arrow::Left, "右一致", false);
+    case 172:
+        return PointerCursor("検出");
+    case 175:
+        return PointerCursor("削除");
+    case 176:
+        return PointerCursor("追加");
+    case 177:
+        return MoveCursor();
+    case 178:
+        return ArrowCursor(Arrow::Left, "変更", true);
+    case 179:
+        return ArrowCursor(Arrow::Right, "変更", true);
+    default:
+        return {};
     }
 }
 
@@ -161,7 +175,7 @@ void RegisterTeachPictures()
         int x;
         int y;
     };
-    const HotSpot cursors[] = {{141, 31, 7}, {142, 0, 7}, {172, 0, 0}, {175, 0, 0},
+    const HotSpot cursors[] = {{141, 31, 7}, {142, 0, 7},  {172, 0, 0}, {175, 0, 0},
                                {176, 0, 0},  {177, 15, 6}, {178, 0, 7}, {179, 31, 7}};
     for (const HotSpot& c : cursors)
         AfxRegisterCursor(c.id, TeachCursorPicture(c.id), c.x, c.y);

@@ -8,8 +8,7 @@
 
 CArchive::CArchive(CFile* file, UINT mode, int bufferSize)
     : m_file(file), m_mode(mode), m_buffer(static_cast<size_t>(std::max(bufferSize, 16)))
-{
-}
+{}
 
 CArchive::~CArchive()
 {
@@ -42,7 +41,7 @@ void CArchive::Flush()
     if (m_mode != store || !m_file || m_pos == 0)
         return;
     const size_t n = m_pos;
-    m_pos = 0;   // what failed to be written is not written again
+    m_pos = 0; // what failed to be written is not written again
     m_file->Write(m_buffer.data(), static_cast<UINT>(n));
 }
 
@@ -129,7 +128,7 @@ char* CArchive::ReadString(char* buffer, UINT maxChars)
                 GetByte();
                 lineEnded = true;
             } else {
-                m_unread = '\r';   // a lone CR inside the line stays for the next read
+                m_unread = '\r'; // a lone CR inside the line stays for the next read
             }
         }
     }

@@ -14,7 +14,7 @@ public:
     enum Mode : UINT { store = 0, load = 1 };
 
     CArchive(CFile* file, UINT mode, int bufferSize = 4096);
-    ~CArchive();   // a storing archive that was not closed writes what it holds, ignoring errors
+    ~CArchive(); // a storing archive that was not closed writes what it holds, ignoring errors
     CArchive(const CArchive&) = delete;
     CArchive& operator=(const CArchive&) = delete;
 
@@ -44,15 +44,15 @@ public:
     bool IsFormatRejected() const { return m_formatRejected; }
 
 private:
-    int PeekByte();   // -1 at the end of the file
+    int PeekByte(); // -1 at the end of the file
     int GetByte();
     bool FillBuffer();
 
     CFile* m_file;
     UINT m_mode;
     std::vector<char> m_buffer;
-    size_t m_pos = 0;   // loading: next byte of the buffer; storing: bytes held
-    size_t m_end = 0;   // loading: bytes in the buffer
-    int m_unread = -1;  // loading: a byte given back after a look past the buffer's end
+    size_t m_pos = 0;  // loading: next byte of the buffer; storing: bytes held
+    size_t m_end = 0;  // loading: bytes in the buffer
+    int m_unread = -1; // loading: a byte given back after a look past the buffer's end
     bool m_formatRejected = false;
 };

@@ -84,7 +84,7 @@ BOOL CDocument::OnOpenDocument(const char* path)
         return FALSE;
     }
     if (file.GetLength() == 0)
-        return TRUE;   // an empty file holds nothing to read
+        return TRUE; // an empty file holds nothing to read
     return SerializeWith(file, CArchive::load);
 }
 

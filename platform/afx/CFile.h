@@ -12,11 +12,11 @@ public:
         modeRead = 0x0000,
         modeWrite = 0x0001,
         modeReadWrite = 0x0002,
-        modeCreate = 0x1000,   // create the file, or empty it when it exists
+        modeCreate = 0x1000, // create the file, or empty it when it exists
     };
 
     CFile() = default;
-    ~CFile();   // closes the file when it is open
+    ~CFile(); // closes the file when it is open
     CFile(const CFile&) = delete;
     CFile& operator=(const CFile&) = delete;
 

@@ -4,8 +4,7 @@
 
 CFileException::CFileException(int cause, int osError, const CString& fileName)
     : m_cause(cause), m_lOsError(osError), m_strFileName(fileName)
-{
-}
+{}
 
 void CFileException::ReportError() const
 {

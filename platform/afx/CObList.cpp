@@ -8,12 +8,22 @@ struct CObList::Node {
     CObject* data = nullptr;
 };
 
-CObList::Node* CObList::node(POSITION p) { return reinterpret_cast<Node*>(p); }
-POSITION CObList::pos(Node* n) { return reinterpret_cast<POSITION>(n); }
+CObList::Node* CObList::node(POSITION p)
+{
+    return reinterpret_cast<Node*>(p);
+}
+POSITION CObList::pos(Node* n)
+{
+    return reinterpret_cast<POSITION>(n);
+}
 
-CObList::CObList(int) {}
+CObList::CObList(int)
+{}
 
-CObList::~CObList() { RemoveAll(); }
+CObList::~CObList()
+{
+    RemoveAll();
+}
 
 POSITION CObList::AddHead(CObject* p)
 {
@@ -114,10 +124,24 @@ void CObList::RemoveAll()
         RemoveAt(pos(m_head));
 }
 
-POSITION CObList::GetHeadPosition() const { return pos(m_head); }
-POSITION CObList::GetTailPosition() const { return pos(m_tail); }
-CObject*& CObList::GetHead() { assert(m_head); return m_head->data; }
-CObject*& CObList::GetTail() { assert(m_tail); return m_tail->data; }
+POSITION CObList::GetHeadPosition() const
+{
+    return pos(m_head);
+}
+POSITION CObList::GetTailPosition() const
+{
+    return pos(m_tail);
+}
+CObject*& CObList::GetHead()
+{
+    assert(m_head);
+    return m_head->data;
+}
+CObject*& CObList::GetTail()
+{
+    assert(m_tail);
+    return m_tail->data;
+}
 
 CObject*& CObList::GetNext(POSITION& at) const
 {
@@ -141,7 +165,10 @@ CObject*& CObList::GetAt(POSITION at) const
     return node(at)->data;
 }
 
-void CObList::SetAt(POSITION at, CObject* p) { GetAt(at) = p; }
+void CObList::SetAt(POSITION at, CObject* p)
+{
+    GetAt(at) = p;
+}
 
 POSITION CObList::Find(const CObject* p, POSITION startAfter) const
 {

@@ -1,3 +1,4 @@
 #include "platform/afx/CObject.h"
 
-void CObject::Serialize(CArchive&) {}
+void CObject::Serialize(CArchive&)
+{}

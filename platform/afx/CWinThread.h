@@ -11,5 +11,5 @@ public:
     CWinThread(const CWinThread&) = delete;
     CWinThread& operator=(const CWinThread&) = delete;
 
-    BOOL m_bAutoDelete = TRUE;   // the record deletes itself when the thread's procedure returns
+    BOOL m_bAutoDelete = TRUE; // the record deletes itself when the thread's procedure returns
 };

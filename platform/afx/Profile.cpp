@@ -11,7 +11,7 @@
 namespace {
 
 std::mutex g_pathMutex;
-std::string g_path;   // empty: the user's profile
+std::string g_path; // empty: the user's profile
 
 std::string profilePath()
 {
@@ -26,8 +26,8 @@ public:
     {
         const std::string path = profilePath();
         if (path.empty())
-            m_settings.emplace(QSettings::NativeFormat, QSettings::UserScope,
-                               QString::fromUtf8(kCompanyName), QString::fromUtf8(kAppTitle));
+            m_settings.emplace(QSettings::NativeFormat, QSettings::UserScope, QString::fromUtf8(kCompanyName),
+                               QString::fromUtf8(kAppTitle));
         else
             m_settings.emplace(QString::fromStdString(path), QSettings::IniFormat);
     }

@@ -21,9 +21,8 @@ namespace {
 int showMessageBox(const char* text, UINT)
 {
     CWidgetWnd* owner = AfxGetMainWnd();
-    QMessageBox box(QMessageBox::Warning, QString::fromUtf8(AfxGetAppName()),
-                    QString::fromUtf8(text ? text : ""), QMessageBox::Ok,
-                    owner ? owner->GetWidget() : nullptr);
+    QMessageBox box(QMessageBox::Warning, QString::fromUtf8(AfxGetAppName()), QString::fromUtf8(text ? text : ""),
+                    QMessageBox::Ok, owner ? owner->GetWidget() : nullptr);
     box.exec();
     return IDOK;
 }
@@ -60,7 +59,7 @@ void loadPlatformTranslations()
     if (!translator->load(QStringLiteral("qtbase_ja"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         return;
     translator->setObjectName(name);
-    translator->setParent(app);   // the application object owns it from here
+    translator->setParent(app); // the application object owns it from here
     QCoreApplication::installTranslator(translator.release());
 }
 

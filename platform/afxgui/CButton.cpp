@@ -86,10 +86,11 @@ BOOL CButton::Create(const char* lpszCaption, DWORD dwStyle, const RECT& rect, C
         return FALSE;
     if ((dwStyle & BS_TYPEMASK) == BS_GROUPBOX) {
         widget->setFocusPolicy(Qt::NoFocus);
-        widget->lower();   // drawn beneath its siblings, so it never hides a control it frames
+        widget->lower(); // drawn beneath its siblings, so it never hides a control it frames
     }
     if (button)
-        QObject::connect(button, &QAbstractButton::clicked, button, [button] { NotifyParent(button, BN_CLICKED); });
+        QObject::connect(button, &QAbstractButton::clicked, button,
+                         [button] { NotifyParent(button, BN_CLICKED); });
     return TRUE;
 }
 

@@ -2,7 +2,8 @@
 
 #include "platform/afxgui/CWidgetWnd.h"
 
-CClientDC::CClientDC(CWidgetWnd* wnd) : CDC(wnd ? wnd->GetSurface() : nullptr), m_wnd(wnd) {}
+CClientDC::CClientDC(CWidgetWnd* wnd) : CDC(wnd ? wnd->GetSurface() : nullptr), m_wnd(wnd)
+{}
 
 CClientDC::~CClientDC()
 {

@@ -46,7 +46,7 @@ BOOL CCmdUI::DoUpdate(CWidgetWnd* target, BOOL bDisableIfNoHndler)
     m_bEnableChanged = FALSE;
     const BOOL ran = target->OnCmdMsg(m_nID, CN_UPDATE_COMMAND_UI, this);
     if (!ran && bDisableIfNoHndler && !m_bEnableChanged) {
-        int probe = 0;   // a non-null extra asks whether a handler exists without running it
+        int probe = 0; // a non-null extra asks whether a handler exists without running it
         Enable(target->OnCmdMsg(m_nID, CN_COMMAND, &probe));
     }
     return ran;

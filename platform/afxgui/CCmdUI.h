@@ -28,11 +28,11 @@ public:
     BOOL DoUpdate(CWidgetWnd* target, BOOL bDisableIfNoHndler);
 
     UINT m_nID = 0;
-    QPointer<QAction> m_pAction;   // the menu item or toolbar button, if any
-    QPointer<QWidget> m_pOther;    // a control of a bar, if any
+    QPointer<QAction> m_pAction; // the menu item or toolbar button, if any
+    QPointer<QWidget> m_pOther;  // a control of a bar, if any
 
     // What the rule did: whether it called Enable, and the state set.
     BOOL m_bEnableChanged = FALSE;
     BOOL m_bEnabled = TRUE;
-    int m_nCheck = -1;   // -1: not set
+    int m_nCheck = -1; // -1: not set
 };

@@ -17,7 +17,8 @@ CControlBar::~CControlBar()
         m_pDockSite->RemoveControlBar(this);
 }
 
-void CControlBar::OnUpdateCmdUI(CFrameWnd*, BOOL) {}
+void CControlBar::OnUpdateCmdUI(CFrameWnd*, BOOL)
+{}
 
 void CControlBar::SetBarStyle(DWORD dwStyle)
 {

@@ -43,8 +43,7 @@ CString replaceAll(CString text, const CString& from, const CString& to)
 
 CDataExchange::CDataExchange(CWidgetWnd* pDlgWnd, BOOL bSaveAndValidate)
     : m_bSaveAndValidate(bSaveAndValidate), m_pDlgWnd(pDlgWnd)
-{
-}
+{}
 
 CWidgetWnd* CDataExchange::PrepareCtrl(int nIDC)
 {
@@ -108,7 +107,8 @@ void DDX_Radio(CDataExchange* pDX, int nIDC, int& value)
     auto* button = first ? qobject_cast<QAbstractButton*>(first->GetWidget()) : nullptr;
     if (!button)
         return;
-    const QList<QAbstractButton*> group = button->group() ? button->group()->buttons() : QList<QAbstractButton*>{button};
+    const QList<QAbstractButton*> group = button->group() ? button->group()->buttons()
+                                                          : QList<QAbstractButton*>{button};
     if (pDX->m_bSaveAndValidate) {
         value = -1;
         for (qsizetype i = 0; i < group.size(); ++i)

@@ -43,8 +43,7 @@ CDialog::CDialog() = default;
 
 CDialog::CDialog(UINT nIDTemplate, CWidgetWnd* pParentWnd)
     : m_lpszTemplateName(nIDTemplate), m_pParentWnd(pParentWnd)
-{
-}
+{}
 
 CDialog::~CDialog()
 {

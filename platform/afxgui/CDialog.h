@@ -49,7 +49,7 @@ public:
     static ModalRunner SetModalRunner(ModalRunner runner);
 
     UINT m_nIDHelp = 0;
-    UINT m_lpszTemplateName = 0;   // the template's id
+    UINT m_lpszTemplateName = 0; // the template's id
     CWidgetWnd* m_pParentWnd = nullptr;
 
 protected:

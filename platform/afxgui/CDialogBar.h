@@ -29,7 +29,7 @@ private:
     class InputBlocker;
     std::vector<std::unique_ptr<CWidgetWnd>> m_controls;
     std::unique_ptr<InputBlocker> m_blocker;
-    std::vector<Qt::FocusPolicy> m_focusPolicies;   // each control's own, from its style
+    std::vector<Qt::FocusPolicy> m_focusPolicies; // each control's own, from its style
     BOOL m_bEnabled = TRUE;
 
     DECLARE_MESSAGE_MAP()

@@ -39,8 +39,8 @@ constexpr char kLastFolder[] = "LastFolder";
 
 IMPLEMENT_DYNAMIC(CFileDialog, CWidgetWnd)
 
-CFileDialog::CFileDialog(BOOL bOpenFileDialog, const char* lpszDefExt, const char* lpszFileName,
-                         DWORD dwFlags, const char* lpszFilter, CWidgetWnd* pParentWnd, DWORD, BOOL)
+CFileDialog::CFileDialog(BOOL bOpenFileDialog, const char* lpszDefExt, const char* lpszFileName, DWORD dwFlags,
+                         const char* lpszFilter, CWidgetWnd* pParentWnd, DWORD, BOOL)
     : m_bOpenFileDialog(bOpenFileDialog), m_strInitialName(lpszFileName ? lpszFileName : ""),
       m_pParentWnd(pParentWnd)
 {
@@ -83,8 +83,10 @@ CString CFileDialog::GetFileExt() const
     return dot == CString::npos ? CString() : CString(name.substr(dot + 1));
 }
 
-void CFileDialog::OnInitDone() {}
-void CFileDialog::OnTypeChange() {}
+void CFileDialog::OnInitDone()
+{}
+void CFileDialog::OnTypeChange()
+{}
 
 CString CFileDialog::WithDefaultExtension(const CString& name) const
 {
@@ -112,8 +114,9 @@ INT_PTR CFileDialog::DoModal()
     m_strPathName.clear();
     const INT_PTR result = answerer() ? Answered(answerer()(*this)) : Shown();
     if (result == IDOK)
-        WriteProfileString(kSection, kLastFolder,
-                           QFileInfo(QString::fromUtf8(m_strPathName.c_str())).absolutePath().toUtf8().constData());
+        WriteProfileString(
+            kSection, kLastFolder,
+            QFileInfo(QString::fromUtf8(m_strPathName.c_str())).absolutePath().toUtf8().constData());
     return result;
 }
 
@@ -127,7 +130,8 @@ INT_PTR CFileDialog::Answered(const Answer& answer)
     if (!answer.confirm || answer.fileName.empty())
         return IDCANCEL;
     const CString path = WithDefaultExtension(answer.fileName);
-    if (m_bOpenFileDialog && (m_ofn.Flags & OFN_FILEMUSTEXIST) && !QFileInfo::exists(QString::fromUtf8(path.c_str())))
+    if (m_bOpenFileDialog && (m_ofn.Flags & OFN_FILEMUSTEXIST) &&
+        !QFileInfo::exists(QString::fromUtf8(path.c_str())))
         return IDCANCEL;
     m_strPathName = path;
     return IDOK;
@@ -141,13 +145,13 @@ INT_PTR CFileDialog::Shown()
     dialog.setOption(QFileDialog::HideNameFilterDetails, true);
     dialog.setAcceptMode(m_bOpenFileDialog ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
     dialog.setFileMode(m_bOpenFileDialog && (m_ofn.Flags & OFN_FILEMUSTEXIST) ? QFileDialog::ExistingFile
-                                                                            : QFileDialog::AnyFile);
+                                                                              : QFileDialog::AnyFile);
     dialog.setOption(QFileDialog::DontConfirmOverwrite, (m_ofn.Flags & OFN_OVERWRITEPROMPT) == 0);
     if (m_ofn.lpstrTitle)
         dialog.setWindowTitle(QString::fromUtf8(m_ofn.lpstrTitle));
     const QStringList parts = filterParts(m_strFilter);
     QStringList nameFilters;
-    QStringList shownNames;   // each type as the list shows it: its description alone
+    QStringList shownNames; // each type as the list shows it: its description alone
     for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
         QString patterns = parts[i + 1];
         patterns.replace(';', ' ');
@@ -166,11 +170,12 @@ INT_PTR CFileDialog::Shown()
     OnInitDone();
     dialog.setDefaultSuffix(QString::fromUtf8(m_strDefExt.c_str()));
     // The signal names the type as the list shows it.
-    QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, [this, &dialog, shownNames](const QString& f) {
-        m_ofn.nFilterIndex = static_cast<DWORD>(shownNames.indexOf(f.simplified()) + 1);
-        OnTypeChange();
-        dialog.setDefaultSuffix(QString::fromUtf8(m_strDefExt.c_str()));
-    });
+    QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog,
+                     [this, &dialog, shownNames](const QString& f) {
+                         m_ofn.nFilterIndex = static_cast<DWORD>(shownNames.indexOf(f.simplified()) + 1);
+                         OnTypeChange();
+                         dialog.setDefaultSuffix(QString::fromUtf8(m_strDefExt.c_str()));
+                     });
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return IDCANCEL;
     m_strPathName = dialog.selectedFiles().front().toStdString();

@@ -25,8 +25,8 @@ constexpr DWORD OFN_FILEMUSTEXIST = 0x00001000;
 
 struct OPENFILENAME {
     DWORD Flags = 0;
-    const char* lpstrFilter = nullptr;   // NUL-separated, ends with two NULs
-    DWORD nFilterIndex = 1;              // the selected type, from 1
+    const char* lpstrFilter = nullptr; // NUL-separated, ends with two NULs
+    DWORD nFilterIndex = 1;            // the selected type, from 1
     const char* lpstrTitle = nullptr;
     const char* lpstrDefExt = nullptr;
 };

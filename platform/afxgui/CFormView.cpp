@@ -9,7 +9,8 @@ IMPLEMENT_DYNAMIC(CFormView, CScrollView)
 BEGIN_MESSAGE_MAP(CFormView, CScrollView)
 END_MESSAGE_MAP()
 
-CFormView::CFormView(UINT nIDTemplate) : m_nIDTemplate(nIDTemplate) {}
+CFormView::CFormView(UINT nIDTemplate) : m_nIDTemplate(nIDTemplate)
+{}
 
 CFormView::~CFormView()
 {
@@ -19,7 +20,7 @@ CFormView::~CFormView()
 QWidget* CFormView::CreateViewWidget(QWidget* parent)
 {
     QWidget* w = CScrollView::CreateViewWidget(parent);
-    w->setPalette(QPalette());   // the dialog colour of the platform's forms, not a view's white
+    w->setPalette(QPalette()); // the dialog colour of the platform's forms, not a view's white
     return w;
 }
 
@@ -38,7 +39,7 @@ int CFormView::OnCreate(LPCREATESTRUCT lpCreateStruct)
             m_origins.emplace_back(cw, cw->pos());
     const QSize form = w->size();
     if (size.isValid() && !size.isEmpty())
-        w->resize(size);   // the pane keeps the size it was created with
+        w->resize(size); // the pane keeps the size it was created with
     SetScrollSizes(MM_TEXT, SIZE{form.width(), form.height()});
     return 0;
 }
@@ -57,4 +58,5 @@ void CFormView::OnInitialUpdate()
     CScrollView::OnInitialUpdate();
 }
 
-void CFormView::OnDraw(CDC*) {}
+void CFormView::OnDraw(CDC*)
+{}

@@ -34,11 +34,16 @@ WORD virtualKey(int key)
     if ((key >= Qt::Key_A && key <= Qt::Key_Z) || (key >= Qt::Key_0 && key <= Qt::Key_9))
         return static_cast<WORD>(key);
     switch (key) {
-    case Qt::Key_Left: return VK_LEFT;
-    case Qt::Key_Up: return VK_UP;
-    case Qt::Key_Right: return VK_RIGHT;
-    case Qt::Key_Down: return VK_DOWN;
-    default: return 0;
+    case Qt::Key_Left:
+        return VK_LEFT;
+    case Qt::Key_Up:
+        return VK_UP;
+    case Qt::Key_Right:
+        return VK_RIGHT;
+    case Qt::Key_Down:
+        return VK_DOWN;
+    default:
+        return 0;
     }
 }
 
@@ -137,8 +142,7 @@ CFrameWnd::~CFrameWnd()
     m_ownedViews.clear();
 }
 
-BOOL CFrameWnd::LoadFrame(UINT nIDResource, DWORD dwDefaultStyle, CWidgetWnd* pParentWnd,
-                          CCreateContext* pContext)
+BOOL CFrameWnd::LoadFrame(UINT nIDResource, DWORD dwDefaultStyle, CWidgetWnd* pParentWnd, CCreateContext* pContext)
 {
     if (GetWidget())
         return FALSE;
@@ -239,14 +243,14 @@ void CFrameWnd::ActivateFrame(int nCmdShow)
     ShowWindow(nCmdShow);
     if (nCmdShow != SW_SHOWMINNOACTIVE && nCmdShow != SW_HIDE) {
         if (QGuiApplication::platformName() != QLatin1String("offscreen"))
-            w->raise();   // the test platform cannot and says so
+            w->raise(); // the test platform cannot and says so
         w->activateWindow();
     }
 }
 
 void CFrameWnd::InitialUpdateFrame(CDocument* pDoc, BOOL bMakeVisible)
 {
-    if (!m_pActiveView)   // the first pane's view, inside splitters too
+    if (!m_pActiveView) // the first pane's view, inside splitters too
         SetActiveView(dynamic_cast<CView*>(GetDescendantWindow(AFX_IDW_PANE_FIRST)));
     if (bMakeVisible) {
         // Every view of the frame, in the document's order, then the frame is shown.

@@ -112,7 +112,7 @@ public:
     afx_msg void OnUpdateControlBarMenu(CCmdUI* pCmdUI);
     afx_msg BOOL OnBarCheck(UINT nID);
 
-    DWORD m_dwStyle = 0;   // the style PreCreateWindow settled
+    DWORD m_dwStyle = 0; // the style PreCreateWindow settled
     BOOL m_bAutoMenuEnable = TRUE;
     DWORD m_dwDockStyle = 0;
 
@@ -146,7 +146,7 @@ private:
     // The rectangle set waits for the window manager's frame: until the frame's widths are known
     // the window's size cannot be told from its frame's.
     bool m_bPlacementPending = false;
-    bool m_bPlacing = false;   // SetWindowPlacement moves the window
+    bool m_bPlacing = false; // SetWindowPlacement moves the window
 
     DECLARE_MESSAGE_MAP()
 };

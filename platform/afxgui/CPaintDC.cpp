@@ -2,4 +2,5 @@
 
 #include "platform/afxgui/CWidgetWnd.h"
 
-CPaintDC::CPaintDC(CWidgetWnd* wnd) : CDC(wnd ? wnd->GetSurface() : nullptr) {}
+CPaintDC::CPaintDC(CWidgetWnd* wnd) : CDC(wnd ? wnd->GetSurface() : nullptr)
+{}

@@ -20,7 +20,7 @@ BOOL CProgressCtrl::Create(DWORD dwStyle, const RECT& rect, CWidgetWnd* pParentW
     bar->setTextVisible(false);
     if (!CreateControl(bar, dwStyle, rect, pParentWnd, nID))
         return FALSE;
-    bar->setFocusPolicy(Qt::NoFocus);   // it only shows; a click leaves the focus where it is
+    bar->setFocusPolicy(Qt::NoFocus); // it only shows; a click leaves the focus where it is
     return TRUE;
 }
 
@@ -62,7 +62,7 @@ int CProgressCtrl::StepIt()
         return 0;
     const int previous = bar->value();
     int next = previous + m_nStep;
-    if (next > bar->maximum())   // the platform's bar wraps round to the start
+    if (next > bar->maximum()) // the platform's bar wraps round to the start
         next = bar->minimum() + (next - bar->maximum());
     bar->setValue(std::clamp(next, bar->minimum(), bar->maximum()));
     return previous;
@@ -80,11 +80,17 @@ LRESULT CProgressCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     case PBM_SETRANGE:
         SetRange(static_cast<short>(lParam & 0xFFFF), static_cast<short>((lParam >> 16) & 0xFFFF));
         return 0;
-    case PBM_SETPOS: return SetPos(static_cast<int>(wParam));
-    case PBM_DELTAPOS: return OffsetPos(static_cast<int>(wParam));
-    case PBM_SETSTEP: return SetStep(static_cast<int>(wParam));
-    case PBM_STEPIT: return StepIt();
-    case PBM_GETPOS: return GetPos();
-    default: return CWidgetWnd::WindowProc(message, wParam, lParam);
+    case PBM_SETPOS:
+        return SetPos(static_cast<int>(wParam));
+    case PBM_DELTAPOS:
+        return OffsetPos(static_cast<int>(wParam));
+    case PBM_SETSTEP:
+        return SetStep(static_cast<int>(wParam));
+    case PBM_STEPIT:
+        return StepIt();
+    case PBM_GETPOS:
+        return GetPos();
+    default:
+        return CWidgetWnd::WindowProc(message, wParam, lParam);
     }
 }

@@ -9,7 +9,8 @@ IMPLEMENT_DYNAMIC(CPropertyPage, CDialog)
 BEGIN_MESSAGE_MAP(CPropertyPage, CDialog)
 END_MESSAGE_MAP()
 
-CPropertyPage::CPropertyPage(UINT nIDTemplate) : CDialog(nIDTemplate) {}
+CPropertyPage::CPropertyPage(UINT nIDTemplate) : CDialog(nIDTemplate)
+{}
 CPropertyPage::~CPropertyPage() = default;
 
 QWidget* CPropertyPage::CreateDialogWidget(QWidget* parentWidget)
@@ -47,8 +48,10 @@ BOOL CPropertyPage::OnApply()
     return TRUE;
 }
 
-void CPropertyPage::OnOK() {}
-void CPropertyPage::OnCancel() {}
+void CPropertyPage::OnOK()
+{}
+void CPropertyPage::OnCancel()
+{}
 
 CString CPropertyPage::GetCaption() const
 {

@@ -44,8 +44,7 @@ END_MESSAGE_MAP()
 
 CPropertySheet::CPropertySheet(const char* pszCaption, CWidgetWnd* pParentWnd, UINT iSelectPage)
     : m_strCaption(pszCaption ? pszCaption : ""), m_pParentWnd(pParentWnd), m_nStartPage(iSelectPage)
-{
-}
+{}
 
 CPropertySheet::~CPropertySheet()
 {
@@ -161,10 +160,12 @@ INT_PTR CPropertySheet::DoModal()
     buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole)->setDefault(true);
     QObject::connect(buttons->buttons().back(), &QPushButton::clicked, dialog, [this] { PressButton(PSBTN_OK); });
     buttons->addButton(QStringLiteral("キャンセル"), QDialogButtonBox::RejectRole);
-    QObject::connect(buttons->buttons().back(), &QPushButton::clicked, dialog, [this] { PressButton(PSBTN_CANCEL); });
+    QObject::connect(buttons->buttons().back(), &QPushButton::clicked, dialog,
+                     [this] { PressButton(PSBTN_CANCEL); });
     if (!(m_psh.dwFlags & PSH_NOAPPLYNOW)) {
         buttons->addButton(QStringLiteral("適用(&A)"), QDialogButtonBox::ApplyRole);
-        QObject::connect(buttons->buttons().back(), &QPushButton::clicked, dialog, [this] { PressButton(PSBTN_APPLYNOW); });
+        QObject::connect(buttons->buttons().back(), &QPushButton::clicked, dialog,
+                         [this] { PressButton(PSBTN_APPLYNOW); });
     }
     layout->addWidget(buttons);
 

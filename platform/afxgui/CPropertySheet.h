@@ -29,7 +29,7 @@ public:
     explicit CPropertySheet(const char* pszCaption, CWidgetWnd* pParentWnd = nullptr, UINT iSelectPage = 0);
     ~CPropertySheet() override;
 
-    void AddPage(CPropertyPage* pPage);   // not owned
+    void AddPage(CPropertyPage* pPage); // not owned
     int GetPageCount() const { return static_cast<int>(m_pages.size()); }
     CPropertyPage* GetPage(int nPage) const;
     CPropertyPage* GetActivePage() const;

@@ -17,12 +17,11 @@ const char kEntryOf[] = "afxMruEntryOf";
 
 } // namespace
 
-CRecentFileList::CRecentFileList(UINT nStart, const char* lpszSection, const char* lpszEntryFormat,
-                                 int nSize, int nMaxDispLen)
+CRecentFileList::CRecentFileList(UINT nStart, const char* lpszSection, const char* lpszEntryFormat, int nSize,
+                                 int nMaxDispLen)
     : m_nStart(nStart), m_strSectionName(lpszSection), m_strEntryFormat(lpszEntryFormat),
       m_nSize(nSize < 0 ? 0 : nSize), m_nMaxDisplayLength(nMaxDispLen)
-{
-}
+{}
 
 void CRecentFileList::Add(const char* lpszPathName)
 {

@@ -46,22 +46,27 @@ CRuntimeClass* AfxRuntimeClassOf()
 
 #define RUNTIME_CLASS(theClass) (AfxRuntimeClassOf<theClass>())
 
-#define DECLARE_DYNAMIC(theClass)                        \
-public:                                                  \
-    static CRuntimeClass afxRuntimeClass;                \
+#define DECLARE_DYNAMIC(theClass)         \
+public:                                   \
+    static CRuntimeClass afxRuntimeClass; \
     virtual CRuntimeClass* GetRuntimeClass() const;
 
 #define DECLARE_DYNCREATE(theClass) \
     DECLARE_DYNAMIC(theClass)       \
     static CObject* CreateObject();
 
-#define IMPLEMENT_RUNTIMECLASS(theClass, baseClass, create)                                      \
-    CRuntimeClass theClass::afxRuntimeClass(#theClass, create,                                   \
-                                            [] { return AfxRuntimeClassOf<baseClass>(); });      \
-    CRuntimeClass* theClass::GetRuntimeClass() const { return &theClass::afxRuntimeClass; }
+#define IMPLEMENT_RUNTIMECLASS(theClass, baseClass, create)                                                    \
+    CRuntimeClass theClass::afxRuntimeClass(#theClass, create, [] { return AfxRuntimeClassOf<baseClass>(); }); \
+    CRuntimeClass* theClass::GetRuntimeClass() const                                                           \
+    {                                                                                                          \
+        return &theClass::afxRuntimeClass;                                                                     \
+    }
 
 #define IMPLEMENT_DYNAMIC(theClass, baseClass) IMPLEMENT_RUNTIMECLASS(theClass, baseClass, nullptr)
 
-#define IMPLEMENT_DYNCREATE(theClass, baseClass)                                  \
-    CObject* theClass::CreateObject() { return new theClass; }                    \
+#define IMPLEMENT_DYNCREATE(theClass, baseClass) \
+    CObject* theClass::CreateObject()            \
+    {                                            \
+        return new theClass;                     \
+    }                                            \
     IMPLEMENT_RUNTIMECLASS(theClass, baseClass, &theClass::CreateObject)

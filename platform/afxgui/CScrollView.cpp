@@ -136,7 +136,8 @@ void CScrollView::GetClientRect(RECT* rect) const
         rect->bottom -= m_horz->height();
 }
 
-void CScrollView::OnScrollPositionChanged() {}
+void CScrollView::OnScrollPositionChanged()
+{}
 
 void CScrollView::OnHScroll(UINT nSBCode, UINT, CScrollBar* pScrollBar)
 {
@@ -158,15 +159,30 @@ void CScrollView::OnScroll(int nBar, UINT nSBCode)
     const int pos = bar->value();
     int next = pos;
     switch (nSBCode) {
-    case SB_TOP: next = bar->minimum(); break;
-    case SB_BOTTOM: next = bar->maximum(); break;
-    case SB_LINEUP: next = pos - bar->singleStep(); break;
-    case SB_LINEDOWN: next = pos + bar->singleStep(); break;
-    case SB_PAGEUP: next = pos - bar->pageStep(); break;
-    case SB_PAGEDOWN: next = pos + bar->pageStep(); break;
+    case SB_TOP:
+        next = bar->minimum();
+        break;
+    case SB_BOTTOM:
+        next = bar->maximum();
+        break;
+    case SB_LINEUP:
+        next = pos - bar->singleStep();
+        break;
+    case SB_LINEDOWN:
+        next = pos + bar->singleStep();
+        break;
+    case SB_PAGEUP:
+        next = pos - bar->pageStep();
+        break;
+    case SB_PAGEDOWN:
+        next = pos + bar->pageStep();
+        break;
     case SB_THUMBTRACK:
-    case SB_THUMBPOSITION: next = AfxGetScrollTrackPos(bar); break;
-    default: return;
+    case SB_THUMBPOSITION:
+        next = AfxGetScrollTrackPos(bar);
+        break;
+    default:
+        return;
     }
     next = std::clamp(next, bar->minimum(), bar->maximum());
     if (next != pos)

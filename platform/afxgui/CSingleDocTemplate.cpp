@@ -40,8 +40,7 @@ BOOL saveAs(CDocument* doc)
     }
     const CString defExt = !ext.empty() && ext[0] == '.' ? CString(ext.substr(1)) : ext;
     CFileDialog dlg(FALSE, defExt.empty() ? nullptr : defExt.c_str(), name.c_str(),
-                    OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, t ? t->GetFilter().c_str() : nullptr,
-                    AfxGetMainWnd());
+                    OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, t ? t->GetFilter().c_str() : nullptr, AfxGetMainWnd());
     dlg.m_ofn.lpstrTitle = "名前を付けて保存";
     if (dlg.DoModal() != IDOK)
         return FALSE;
@@ -67,18 +66,18 @@ void save(CDocument* doc)
 
 // The document's table: the framework's Save and Save As.
 BEGIN_DETACHED_MESSAGE_MAP(CDocument, CCmdTarget)
-    .CommandFn(ID_FILE_SAVE, CN_COMMAND, save)
-    .CommandFn(ID_FILE_SAVE_AS, CN_COMMAND, [](CDocument* d) { saveAs(d); })
+    .CommandFn(ID_FILE_SAVE, CN_COMMAND, save).CommandFn(ID_FILE_SAVE_AS, CN_COMMAND, [](CDocument* d) {
+        saveAs(d);
+    })
 END_MESSAGE_MAP()
 
 } // namespace
 
-CSingleDocTemplate::CSingleDocTemplate(UINT nIDResource, CRuntimeClass* pDocClass,
-                                       CRuntimeClass* pFrameClass, CRuntimeClass* pViewClass)
-    : m_nIDResource(nIDResource), m_pDocClass(pDocClass), m_pFrameClass(pFrameClass),
-      m_pViewClass(pViewClass), m_strDocStrings(AfxLoadString(nIDResource))
-{
-}
+CSingleDocTemplate::CSingleDocTemplate(UINT nIDResource, CRuntimeClass* pDocClass, CRuntimeClass* pFrameClass,
+                                       CRuntimeClass* pViewClass)
+    : m_nIDResource(nIDResource), m_pDocClass(pDocClass), m_pFrameClass(pFrameClass), m_pViewClass(pViewClass),
+      m_strDocStrings(AfxLoadString(nIDResource))
+{}
 
 CSingleDocTemplate::~CSingleDocTemplate()
 {

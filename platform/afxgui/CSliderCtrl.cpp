@@ -7,8 +7,6 @@
 #include "platform/afxgui/DialogTemplates.h"
 #include "platform/afxgui/ScrollCodes.h"
 
-
-
 IMPLEMENT_DYNAMIC(CSliderCtrl, CWidgetWnd)
 
 BEGIN_MESSAGE_MAP(CSliderCtrl, CWidgetWnd)
@@ -110,17 +108,33 @@ LRESULT CSliderCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     const int low = static_cast<short>(lParam & 0xFFFF);
     const int high = static_cast<short>((lParam >> 16) & 0xFFFF);
     switch (message) {
-    case TBM_GETPOS: return GetPos();
-    case TBM_GETRANGEMIN: return GetRangeMin();
-    case TBM_GETRANGEMAX: return GetRangeMax();
-    case TBM_SETPOS: SetPos(static_cast<int>(lParam)); return 0;
-    case TBM_SETRANGE: SetRange(low, high, static_cast<BOOL>(wParam)); return 0;
-    case TBM_SETRANGEMIN: SetRangeMin(static_cast<int>(lParam)); return 0;
-    case TBM_SETRANGEMAX: SetRangeMax(static_cast<int>(lParam)); return 0;
-    case TBM_SETPAGESIZE: return SetPageSize(static_cast<int>(lParam));
-    case TBM_GETPAGESIZE: return GetPageSize();
-    case TBM_SETLINESIZE: return SetLineSize(static_cast<int>(lParam));
-    case TBM_GETLINESIZE: return GetLineSize();
-    default: return CWidgetWnd::WindowProc(message, wParam, lParam);
+    case TBM_GETPOS:
+        return GetPos();
+    case TBM_GETRANGEMIN:
+        return GetRangeMin();
+    case TBM_GETRANGEMAX:
+        return GetRangeMax();
+    case TBM_SETPOS:
+        SetPos(static_cast<int>(lParam));
+        return 0;
+    case TBM_SETRANGE:
+        SetRange(low, high, static_cast<BOOL>(wParam));
+        return 0;
+    case TBM_SETRANGEMIN:
+        SetRangeMin(static_cast<int>(lParam));
+        return 0;
+    case TBM_SETRANGEMAX:
+        SetRangeMax(static_cast<int>(lParam));
+        return 0;
+    case TBM_SETPAGESIZE:
+        return SetPageSize(static_cast<int>(lParam));
+    case TBM_GETPAGESIZE:
+        return GetPageSize();
+    case TBM_SETLINESIZE:
+        return SetLineSize(static_cast<int>(lParam));
+    case TBM_GETLINESIZE:
+        return GetLineSize();
+    default:
+        return CWidgetWnd::WindowProc(message, wParam, lParam);
     }
 }

@@ -151,7 +151,7 @@ void CSplitterWnd::GetRowInfo(int row, int& cyCur, int& cyMin) const
     if (m_nRows > 1)
         GetInfo(row, cyCur, cyMin);
     else if (QSplitter* splitter = Splitter())
-        cyCur = splitter->contentsRect().height();   // the one row fills the splitter
+        cyCur = splitter->contentsRect().height(); // the one row fills the splitter
 }
 
 void CSplitterWnd::GetColumnInfo(int col, int& cxCur, int& cxMin) const
@@ -162,7 +162,7 @@ void CSplitterWnd::GetColumnInfo(int col, int& cxCur, int& cxMin) const
     if (m_nRows == 1)
         GetInfo(col, cxCur, cxMin);
     else if (QSplitter* splitter = Splitter())
-        cxCur = splitter->contentsRect().width();   // the one column fills the splitter
+        cxCur = splitter->contentsRect().width(); // the one column fills the splitter
 }
 
 void CSplitterWnd::RecalcLayout()
@@ -172,7 +172,7 @@ void CSplitterWnd::RecalcLayout()
         return;
     const int panes = splitter->count();
     const int total = (splitter->orientation() == Qt::Vertical ? splitter->contentsRect().height()
-                                                                      : splitter->contentsRect().width()) -
+                                                               : splitter->contentsRect().width()) -
                       splitter->handleWidth() * std::max(panes - 1, 0);
     QList<int> sizes;
     int used = 0;

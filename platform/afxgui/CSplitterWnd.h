@@ -49,7 +49,7 @@ private:
 
     int m_nRows = 0;
     int m_nCols = 0;
-    std::vector<Info> m_info;   // per row or per column
+    std::vector<Info> m_info; // per row or per column
     std::vector<std::unique_ptr<CWidgetWnd>> m_views;
 
     DECLARE_MESSAGE_MAP()

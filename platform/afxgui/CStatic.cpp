@@ -43,7 +43,7 @@ BOOL CStatic::Create(const char* lpszText, DWORD dwStyle, const RECT& rect, CWid
     label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     if (!CreateControl(label, dwStyle, rect, pParentWnd, nID))
         return FALSE;
-    label->setFocusPolicy(Qt::NoFocus);   // a click on a text or picture leaves the focus where it is
+    label->setFocusPolicy(Qt::NoFocus); // a click on a text or picture leaves the focus where it is
     return TRUE;
 }
 
@@ -52,7 +52,8 @@ void CStatic::SetIcon(const QImage& icon)
     auto* label = qobject_cast<QLabel*>(GetWidget());
     if (!label || icon.isNull() || label->width() <= 0 || label->height() <= 0)
         return;
-    label->setPixmap(QPixmap::fromImage(icon.scaled(label->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+    label->setPixmap(
+        QPixmap::fromImage(icon.scaled(label->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation)));
 }
 
 void CStatic::SetBitmap(const QImage& bitmap)

@@ -42,7 +42,7 @@ private:
     void ApplyPane(Pane& pane);
 
     std::vector<Pane> m_panes;
-    QWidget* m_panesBox = nullptr;   // holds the panes, inside a box that clips them
+    QWidget* m_panesBox = nullptr; // holds the panes, inside a box that clips them
 
     DECLARE_MESSAGE_MAP()
 };

@@ -11,7 +11,7 @@ class QImage;
 class QToolBar;
 
 constexpr DWORD TBSTYLE_FLAT = 0x0800;
-constexpr COLORREF CLR_NONE = 0xFFFFFFFF;   // no mask colour
+constexpr COLORREF CLR_NONE = 0xFFFFFFFF; // no mask colour
 
 class CToolBar : public CControlBar {
     DECLARE_DYNAMIC(CToolBar)
@@ -33,8 +33,8 @@ public:
     void SetWindowText(const char* text) override;
     void OnUpdateCmdUI(CFrameWnd* pTarget, BOOL bDisableIfNoHndler) override;
 
-    int GetCount() const;   // buttons and separators
-    UINT GetItemID(int nIndex) const;   // 0 for a separator
+    int GetCount() const;             // buttons and separators
+    UINT GetItemID(int nIndex) const; // 0 for a separator
 
 private:
     QToolBar* Bar() const;

@@ -21,8 +21,8 @@ CView::~CView()
         m_pDocument->RemoveView(this);
 }
 
-BOOL CView::Create(const char*, const char* windowName, DWORD style, const RECT& rect,
-                   CWidgetWnd* parent, UINT nID, CCreateContext* pContext)
+BOOL CView::Create(const char*, const char* windowName, DWORD style, const RECT& rect, CWidgetWnd* parent,
+                   UINT nID, CCreateContext* pContext)
 {
     CREATESTRUCT cs;
     cs.style = style;
@@ -82,7 +82,8 @@ void CView::OnUpdate(CView*, LPARAM, CObject*)
     Invalidate(TRUE);
 }
 
-void CView::OnPrepareDC(CDC*) {}
+void CView::OnPrepareDC(CDC*)
+{}
 
 BOOL CView::OnCmdMsg(UINT nID, int nCode, void* pExtra)
 {

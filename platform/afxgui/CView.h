@@ -21,9 +21,8 @@ public:
 
     // Creates the view's widget as a child of `parent` with the id; a context adds the view to
     // the context's document. Calls PreCreateWindow and OnCreate; FALSE when either fails.
-    virtual BOOL Create(const char* className, const char* windowName, DWORD style,
-                        const RECT& rect, CWidgetWnd* parent, UINT nID,
-                        CCreateContext* pContext = nullptr);
+    virtual BOOL Create(const char* className, const char* windowName, DWORD style, const RECT& rect,
+                        CWidgetWnd* parent, UINT nID, CCreateContext* pContext = nullptr);
     virtual BOOL PreCreateWindow(CREATESTRUCT& cs);
     afx_msg virtual int OnCreate(LPCREATESTRUCT lpCreateStruct);
 

@@ -199,7 +199,7 @@ QWidget* CWidgetWnd::DetachWidget()
     for (QObject* child : children) {
         if (auto* filter = dynamic_cast<EventFilter*>(child)) {
             w->removeEventFilter(filter);
-            filter->deleteLater();   // it may be running the handler that detaches the widget
+            filter->deleteLater(); // it may be running the handler that detaches the widget
         }
     }
     m_widget.clear();
@@ -445,7 +445,8 @@ LRESULT CWidgetWnd::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     return 0;
 }
 
-void CWidgetWnd::DoDataExchange(CDataExchange*) {}
+void CWidgetWnd::DoDataExchange(CDataExchange*)
+{}
 
 BOOL CWidgetWnd::UpdateData(BOOL bSaveAndValidate)
 {
@@ -465,7 +466,7 @@ BOOL CWidgetWnd::UpdateData(BOOL bSaveAndValidate)
 BOOL CWidgetWnd::OnCommand(WPARAM wParam, LPARAM lParam)
 {
     if (lParam != 0 && m_bLockNotify)
-        return TRUE;   // a control's notification during a data exchange
+        return TRUE; // a control's notification during a data exchange
     const UINT nID = LOWORD(wParam);
     const int nCode = static_cast<int>(HIWORD(wParam));
     if (lParam == 0 && nCode == CN_COMMAND) {
@@ -484,26 +485,35 @@ BOOL CWidgetWnd::OnCmdMsg(UINT nID, int nCode, void* pExtra)
     return AfxDispatchCmdMsg(this, nID, nCode, pExtra);
 }
 
-void CWidgetWnd::OnDestroy() {}
+void CWidgetWnd::OnDestroy()
+{}
 
 void CWidgetWnd::OnClose()
 {
     DestroyWindow();
 }
 
-void CWidgetWnd::OnSize(UINT, int, int) {}
-void CWidgetWnd::OnPaint() {}
-void CWidgetWnd::OnLButtonDown(UINT, CPoint) {}
-void CWidgetWnd::OnLButtonUp(UINT, CPoint) {}
-void CWidgetWnd::OnRButtonDown(UINT, CPoint) {}
-void CWidgetWnd::OnMouseMove(UINT, CPoint) {}
+void CWidgetWnd::OnSize(UINT, int, int)
+{}
+void CWidgetWnd::OnPaint()
+{}
+void CWidgetWnd::OnLButtonDown(UINT, CPoint)
+{}
+void CWidgetWnd::OnLButtonUp(UINT, CPoint)
+{}
+void CWidgetWnd::OnRButtonDown(UINT, CPoint)
+{}
+void CWidgetWnd::OnMouseMove(UINT, CPoint)
+{}
 
-void CWidgetWnd::OnHScroll(UINT, UINT, CScrollBar*) {}
-void CWidgetWnd::OnVScroll(UINT, UINT, CScrollBar*) {}
+void CWidgetWnd::OnHScroll(UINT, UINT, CScrollBar*)
+{}
+void CWidgetWnd::OnVScroll(UINT, UINT, CScrollBar*)
+{}
 
 int CWidgetWnd::OnMouseActivate(CWidgetWnd*, UINT, UINT)
 {
-    return 1;   // activate
+    return 1; // activate
 }
 
 BOOL CWidgetWnd::OnSetCursor(CWidgetWnd*, UINT, UINT)

@@ -65,7 +65,7 @@ struct CREATESTRUCT {
     int cx = 0;
     int cy = 0;
     const char* lpszName = nullptr;
-    void* lpCreateParams = nullptr;   // the creation context of frames and views
+    void* lpCreateParams = nullptr; // the creation context of frames and views
 };
 using LPCREATESTRUCT = CREATESTRUCT*;
 
@@ -182,7 +182,7 @@ private:
 
     QPointer<QWidget> m_widget;
     UINT m_nID = 0;
-    bool m_bLockNotify = false;   // a data exchange runs
+    bool m_bLockNotify = false; // a data exchange runs
 
     DECLARE_MESSAGE_MAP()
 };

@@ -25,11 +25,15 @@ CWinApp* g_app = nullptr;
 
 BEGIN_MESSAGE_MAP(CWinApp, CWinThread)
     ON_UPDATE_COMMAND_UI(ID_FILE_MRU_FILE1, &CWinApp::OnUpdateRecentFileMenu)
-    .CommandFn(ID_FILE_MRU_FILE1 + 0, CN_COMMAND, [](CWinApp* app) { app->OnOpenRecentFile(ID_FILE_MRU_FILE1 + 0); })
-    .CommandFn(ID_FILE_MRU_FILE1 + 1, CN_COMMAND, [](CWinApp* app) { app->OnOpenRecentFile(ID_FILE_MRU_FILE1 + 1); })
-    .CommandFn(ID_FILE_MRU_FILE1 + 2, CN_COMMAND, [](CWinApp* app) { app->OnOpenRecentFile(ID_FILE_MRU_FILE1 + 2); })
-    .CommandFn(ID_FILE_MRU_FILE1 + 3, CN_COMMAND, [](CWinApp* app) { app->OnOpenRecentFile(ID_FILE_MRU_FILE1 + 3); })
-    ON_COMMAND(ID_APP_EXIT, &CWinApp::OnAppExit)
+        .CommandFn(ID_FILE_MRU_FILE1 + 0, CN_COMMAND,
+                   [](CWinApp* app) { app->OnOpenRecentFile(ID_FILE_MRU_FILE1 + 0); })
+        .CommandFn(ID_FILE_MRU_FILE1 + 1, CN_COMMAND,
+                   [](CWinApp* app) { app->OnOpenRecentFile(ID_FILE_MRU_FILE1 + 1); })
+        .CommandFn(ID_FILE_MRU_FILE1 + 2, CN_COMMAND,
+                   [](CWinApp* app) { app->OnOpenRecentFile(ID_FILE_MRU_FILE1 + 2); })
+        .CommandFn(ID_FILE_MRU_FILE1 + 3, CN_COMMAND, [](CWinApp* app) {
+            app->OnOpenRecentFile(ID_FILE_MRU_FILE1 + 3);
+        }) ON_COMMAND(ID_APP_EXIT, &CWinApp::OnAppExit)
 END_MESSAGE_MAP()
 
 CWinApp::CWinApp(const char* lpszAppName)
@@ -82,8 +86,8 @@ void CWinApp::SetRegistryKey(const char* lpszRegistryKey)
 void CWinApp::LoadStdProfileSettings(UINT nMaxMRU)
 {
     if (nMaxMRU > 0) {
-        m_pRecentFileList = std::make_unique<CRecentFileList>(ID_FILE_MRU_FILE1, "Recent File List",
-                                                              "File%d", static_cast<int>(nMaxMRU));
+        m_pRecentFileList = std::make_unique<CRecentFileList>(ID_FILE_MRU_FILE1, "Recent File List", "File%d",
+                                                              static_cast<int>(nMaxMRU));
         m_pRecentFileList->ReadList();
     }
     m_nNumPreviewPages = GetProfileInt("Settings", "PreviewPages", 0);
@@ -235,4 +239,5 @@ const char* AfxGetAppName()
     return name.c_str();
 }
 
-void AfxEnableControlContainer() {}
+void AfxEnableControlContainer()
+{}

@@ -41,7 +41,7 @@ public:
     // "PreviewPages" from "Settings".
     void LoadStdProfileSettings(UINT nMaxMRU = 4);
     void SaveStdProfileSettings();
-    void AddDocTemplate(CSingleDocTemplate* pTemplate);   // the application owns it
+    void AddDocTemplate(CSingleDocTemplate* pTemplate); // the application owns it
     const std::vector<std::unique_ptr<CSingleDocTemplate>>& GetDocTemplates() const { return m_templates; }
 
     void ParseCommandLine(CCommandLineInfo& rCmdInfo);

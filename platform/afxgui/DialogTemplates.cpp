@@ -28,7 +28,7 @@ std::map<UINT, AfxDialogTemplate>& templates()
 QFont templateFont(const AfxDialogTemplate& t)
 {
     LOGFONT lf;
-    lf.lfHeight = -(t.pointSize * 96 + 36) / 72;   // points at 96 dots per inch, as pixels
+    lf.lfHeight = -(t.pointSize * 96 + 36) / 72; // points at 96 dots per inch, as pixels
     std::strncpy(lf.lfFaceName, t.font.c_str(), LF_FACESIZE - 1);
     return FontFromLogFont(lf);
 }
@@ -45,7 +45,8 @@ std::unique_ptr<CWidgetWnd> createControl(const AfxDialogItem& item, CWidgetWnd*
     case AfxDialogItem::CheckBox:
     case AfxDialogItem::RadioButton:
     case AfxDialogItem::GroupBox: {
-        static const DWORD kinds[] = {BS_PUSHBUTTON, BS_DEFPUSHBUTTON, BS_AUTOCHECKBOX, BS_AUTORADIOBUTTON, BS_GROUPBOX};
+        static const DWORD kinds[] = {BS_PUSHBUTTON, BS_DEFPUSHBUTTON, BS_AUTOCHECKBOX, BS_AUTORADIOBUTTON,
+                                      BS_GROUPBOX};
         auto button = std::make_unique<CButton>();
         button->Create(text, style | kinds[item.kind - AfxDialogItem::PushButton], r, parent, id);
         return button;
@@ -98,7 +99,8 @@ const AfxDialogTemplate* AfxFindDialogTemplate(UINT id)
 AfxDialogUnits AfxGetDialogUnits(const AfxDialogTemplate& dialogTemplate)
 {
     const QFontMetrics metrics(templateFont(dialogTemplate));
-    const int width = metrics.horizontalAdvance(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
+    const int width = metrics.horizontalAdvance(
+        QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
     AfxDialogUnits du;
     du.baseX = (width / 26 + 1) / 2;
     du.baseY = metrics.height();

@@ -21,7 +21,19 @@ constexpr DWORD SS_NOPREFIX = 0x0080;
 constexpr int IDC_STATIC = -1;
 
 struct AfxDialogItem {
-    enum Kind { PushButton, DefPushButton, CheckBox, RadioButton, GroupBox, Edit, Static, Icon, Bitmap, Slider, Progress };
+    enum Kind {
+        PushButton,
+        DefPushButton,
+        CheckBox,
+        RadioButton,
+        GroupBox,
+        Edit,
+        Static,
+        Icon,
+        Bitmap,
+        Slider,
+        Progress
+    };
     Kind kind = Static;
     int id = IDC_STATIC;
     int x = 0;
@@ -30,7 +42,7 @@ struct AfxDialogItem {
     int cy = 0;
     CString text;
     DWORD style = 0;
-    UINT image = 0;   // the picture of an icon or bitmap
+    UINT image = 0; // the picture of an icon or bitmap
 };
 
 // Dialog styles: shown at creation, top-most, with a minimise box.
@@ -44,7 +56,7 @@ struct AfxDialogTemplate {
     CString font = "ＭＳ Ｐゴシック";
     int pointSize = 9;
     std::vector<AfxDialogItem> items;
-    DWORD style = 0;   // WS_VISIBLE, DS_SYSMODAL, WS_MINIMIZEBOX
+    DWORD style = 0; // WS_VISIBLE, DS_SYSMODAL, WS_MINIMIZEBOX
 };
 
 void AfxRegisterDialogTemplate(UINT id, AfxDialogTemplate dialogTemplate);

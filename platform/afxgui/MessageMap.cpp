@@ -71,8 +71,8 @@ std::vector<const AFX_MSGMAP*> chainFor(const CCmdTarget* target)
 
 } // namespace
 
-bool AfxRegisterMessageMap(const std::type_info& cls, const std::type_info& base,
-                           const AFX_MSGMAP* (*get)(), bool (*isA)(const CCmdTarget*))
+bool AfxRegisterMessageMap(const std::type_info& cls, const std::type_info& base, const AFX_MSGMAP* (*get)(),
+                           bool (*isA)(const CCmdTarget*))
 {
     std::lock_guard lock(registryMutex());
     registry().insert_or_assign(std::type_index(cls), RegisteredMap{std::type_index(base), get, isA});
@@ -102,8 +102,7 @@ BOOL AfxDispatchCmdMsg(CCmdTarget* target, UINT nID, int nCode, void* pExtra)
     return FALSE;
 }
 
-BOOL AfxDispatchMessage(CCmdTarget* target, UINT message, WPARAM wParam, LPARAM lParam,
-                        LRESULT* result)
+BOOL AfxDispatchMessage(CCmdTarget* target, UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result)
 {
     if (!target)
         return FALSE;

@@ -54,14 +54,20 @@ constexpr WPARAM MAKEWPARAM(UINT low, UINT high)
 {
     return static_cast<WPARAM>((low & 0xFFFFu) | ((high & 0xFFFFu) << 16));
 }
-constexpr UINT LOWORD(WPARAM w) { return static_cast<UINT>(w & 0xFFFFu); }
-constexpr UINT HIWORD(WPARAM w) { return static_cast<UINT>((w >> 16) & 0xFFFFu); }
+constexpr UINT LOWORD(WPARAM w)
+{
+    return static_cast<UINT>(w & 0xFFFFu);
+}
+constexpr UINT HIWORD(WPARAM w)
+{
+    return static_cast<UINT>((w >> 16) & 0xFFFFu);
+}
 
 struct AFX_MSGMAP_ENTRY {
     enum Kind { Command, UpdateUI, Message };
     Kind kind = Command;
-    UINT id = 0;     // command id, or the message number of a Message entry
-    int code = 0;    // notification code of a Command entry
+    UINT id = 0;  // command id, or the message number of a Message entry
+    int code = 0; // notification code of a Command entry
     std::function<void(CCmdTarget*)> onCommand;
     std::function<void(CCmdTarget*, CCmdUI*)> onUpdate;
     std::function<LRESULT(CCmdTarget*, WPARAM, LPARAM)> onMessage;
@@ -132,15 +138,14 @@ private:
 
 // Registers class T's table with its base class; returns true (the value of the registration
 // flag that DECLARE_MESSAGE_MAP declares).
-bool AfxRegisterMessageMap(const std::type_info& cls, const std::type_info& base,
-                           const AFX_MSGMAP* (*get)(), bool (*isA)(const CCmdTarget*));
+bool AfxRegisterMessageMap(const std::type_info& cls, const std::type_info& base, const AFX_MSGMAP* (*get)(),
+                           bool (*isA)(const CCmdTarget*));
 
 template <class T, class Base>
 bool AfxRegisterMessageMapOf(const AFX_MSGMAP* (*get)())
 {
-    return AfxRegisterMessageMap(typeid(T), typeid(Base), get, [](const CCmdTarget* p) {
-        return dynamic_cast<const T*>(p) != nullptr;
-    });
+    return AfxRegisterMessageMap(typeid(T), typeid(Base), get,
+                                 [](const CCmdTarget* p) { return dynamic_cast<const T*>(p) != nullptr; });
 }
 
 // Runs target's handler of the command (code CN_COMMAND, BN_CLICKED, EN_CHANGE, ...) or of its
@@ -149,12 +154,11 @@ bool AfxRegisterMessageMapOf(const AFX_MSGMAP* (*get)())
 BOOL AfxDispatchCmdMsg(CCmdTarget* target, UINT nID, int nCode, void* pExtra);
 
 // Runs target's ON_MESSAGE handler of message; TRUE (and *result) when the table has one.
-BOOL AfxDispatchMessage(CCmdTarget* target, UINT message, WPARAM wParam, LPARAM lParam,
-                        LRESULT* result);
+BOOL AfxDispatchMessage(CCmdTarget* target, UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result);
 
-#define DECLARE_MESSAGE_MAP()                                    \
-protected:                                                       \
-    static const AFX_MSGMAP* GetThisMessageMap();                \
+#define DECLARE_MESSAGE_MAP()                     \
+protected:                                        \
+    static const AFX_MSGMAP* GetThisMessageMap(); \
     static const bool afxMessageMapRegistered;
 
 // What every table's definition shares: the builder that the entries continue, kept for the
@@ -164,22 +168,22 @@ protected:                                                       \
         using ThisClass = theClass;    \
         static const AFX_MSGMAP map = AfxMessageMapBuilder<ThisClass>()
 
-#define BEGIN_MESSAGE_MAP(theClass, baseClass)                                      \
-    const bool theClass::afxMessageMapRegistered =                                  \
-        AfxRegisterMessageMapOf<theClass, baseClass>(&theClass::GetThisMessageMap); \
+#define BEGIN_MESSAGE_MAP(theClass, baseClass)                                                   \
+    const bool theClass::afxMessageMapRegistered = AfxRegisterMessageMapOf<theClass, baseClass>( \
+        &theClass::GetThisMessageMap);                                                           \
     const AFX_MSGMAP* theClass::GetThisMessageMap() AFX_MESSAGE_MAP_BODY(theClass)
 
 // The table of a class whose own library has no window framework (the document), defined in a
 // library that has one. Place it in an unnamed namespace; it ends with END_MESSAGE_MAP() as well.
-#define BEGIN_DETACHED_MESSAGE_MAP(theClass, baseClass)                                        \
-    const AFX_MSGMAP* afxMessageMapOf##theClass();                                             \
-    const bool afxMessageMapRegistered##theClass =                                             \
-        AfxRegisterMessageMapOf<theClass, baseClass>(&afxMessageMapOf##theClass);              \
+#define BEGIN_DETACHED_MESSAGE_MAP(theClass, baseClass)                                          \
+    const AFX_MSGMAP* afxMessageMapOf##theClass();                                               \
+    const bool afxMessageMapRegistered##theClass = AfxRegisterMessageMapOf<theClass, baseClass>( \
+        &afxMessageMapOf##theClass);                                                             \
     const AFX_MSGMAP* afxMessageMapOf##theClass() AFX_MESSAGE_MAP_BODY(theClass)
 
 #define END_MESSAGE_MAP() \
-        .Done();          \
-        return &map;      \
+    .Done();              \
+    return &map;          \
     }
 
 #define ON_COMMAND(id, memberFxn) .Command(id, CN_COMMAND, memberFxn)

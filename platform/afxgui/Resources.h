@@ -23,7 +23,7 @@ struct AfxMenuItem {
     Kind kind = Command;
     UINT id = 0;
     CString text;
-    std::vector<AfxMenuItem> items;   // of a popup
+    std::vector<AfxMenuItem> items; // of a popup
 
     static AfxMenuItem Cmd(UINT id, const char* text) { return {Command, id, text, {}}; }
     static AfxMenuItem Sep() { return {Separator, 0, {}, {}}; }
@@ -46,7 +46,7 @@ constexpr WORD VK_RIGHT = 0x27;
 constexpr WORD VK_DOWN = 0x28;
 struct ACCEL {
     BYTE fVirt = FVIRTKEY;
-    WORD key = 0;   // a virtual key: 'A'..'Z', '0'..'9' or a VK_ code
+    WORD key = 0; // a virtual key: 'A'..'Z', '0'..'9' or a VK_ code
     WORD cmd = 0;
 };
 void AfxRegisterAccelerators(UINT id, std::vector<ACCEL> table);

@@ -43,8 +43,8 @@ bool IsWritableFormat(const std::string& ext)
 // A new 3-channel record of width by height (blue, green, red), or null when none can be made.
 IplImage* NewColourRecord(int width, int height)
 {
-    IplImage* image = iplCreateImageHeader(3, 0, IPL_DEPTH_8U, "RGB", "BGR", IPL_DATA_ORDER_PIXEL,
-                                           IPL_ORIGIN_TL, IPL_ALIGN_4BYTES, width, height);
+    IplImage* image = iplCreateImageHeader(3, 0, IPL_DEPTH_8U, "RGB", "BGR", IPL_DATA_ORDER_PIXEL, IPL_ORIGIN_TL,
+                                           IPL_ALIGN_4BYTES, width, height);
     if (image == nullptr) {
         return nullptr;
     }
@@ -95,8 +95,8 @@ public:
         return record;
     }
 
-    cv::UMatData* allocate(int dims, const int* sizes, int type, void* data, size_t* step,
-                           cv::AccessFlag, cv::UMatUsageFlags) const override
+    cv::UMatData* allocate(int dims, const int* sizes, int type, void* data, size_t* step, cv::AccessFlag,
+                           cv::UMatUsageFlags) const override
     {
         // Anything but one colour picture is left to OpenCV's own allocator, which takes over
         // when this one throws.
@@ -164,12 +164,12 @@ bool IsCompleteJpeg(const std::vector<uchar>& bytes)
     size_t pos = 2;
     while (pos < n) {
         if (bytes[pos] != 0xFF) {
-            ++pos;   // coded data of a scan, or stray bytes the decoder skips
+            ++pos; // coded data of a scan, or stray bytes the decoder skips
             continue;
         }
         size_t at = pos + 1;
         while (at < n && bytes[at] == 0xFF) {
-            ++at;   // fill bytes
+            ++at; // fill bytes
         }
         if (at == n) {
             return false;
@@ -177,10 +177,10 @@ bool IsCompleteJpeg(const std::vector<uchar>& bytes)
         const uchar code = bytes[at];
         pos = at + 1;
         if (code == 0x00 || code == 0x01 || (code >= 0xD0 && code <= 0xD7)) {
-            continue;   // a stuffed zero, or a marker without a segment
+            continue; // a stuffed zero, or a marker without a segment
         }
         if (code == 0xD9) {
-            return pos == n;   // anything after the end of the image is not read the same way
+            return pos == n; // anything after the end of the image is not read the same way
         }
         if (code == 0xD8 || n - pos < 2) {
             return false;
@@ -194,7 +194,7 @@ bool IsCompleteJpeg(const std::vector<uchar>& bytes)
     return false;
 }
 
-}  // namespace
+} // namespace
 
 IplImage* cvLoadImage(const char* path, int iscolor)
 {
@@ -216,7 +216,7 @@ IplImage* cvLoadImage(const char* path, int iscolor)
         }
         // A whole JPEG, the usual photo, is decoded from memory straight into its record.
         RecordAllocator allocator;
-        cv::Mat decoded;   // released before the allocator
+        cv::Mat decoded; // released before the allocator
         decoded.allocator = &allocator;
         cv::imdecode(bytes, flags, &decoded);
         if (decoded.empty() || decoded.type() != CV_8UC3) {

@@ -104,7 +104,7 @@ bool Jpeg(HeaderFile& file, Size& size)
             return false;
         }
         if (m[0] != 0xFF) {
-            ++at;   // stray bytes between segments are skipped by the decoder too
+            ++at; // stray bytes between segments are skipped by the decoder too
             continue;
         }
         do {
@@ -115,10 +115,10 @@ bool Jpeg(HeaderFile& file, Size& size)
         ++at;
         const unsigned code = m[1];
         if (code == 0x01 || (code >= 0xD0 && code <= 0xD7)) {
-            continue;   // markers without a segment
+            continue; // markers without a segment
         }
         if (code == 0xD8 || code == 0xD9 || code == 0xDA) {
-            return false;   // no frame before the image data
+            return false; // no frame before the image data
         }
         unsigned char s[7];
         if (!file.Read(at, s, sizeof s)) {
@@ -158,7 +158,9 @@ bool Tiff(HeaderFile& file, Size& size)
         return false;
     }
     const bool little = h[0] == 'I';
-    const auto get = [little](const unsigned char* p, int bytes) { return little ? Little(p, bytes) : Big(p, bytes); };
+    const auto get = [little](const unsigned char* p, int bytes) {
+        return little ? Little(p, bytes) : Big(p, bytes);
+    };
     const bool big = get(h + 2, 2) == 43;
     const int countBytes = big ? 8 : 2;
     const int entryBytes = big ? 20 : 12;
@@ -173,7 +175,8 @@ bool Tiff(HeaderFile& file, Size& size)
     bool haveHeight = false;
     for (std::uint64_t i = 0; i < count && i < 4096 && !(haveWidth && haveHeight); ++i) {
         unsigned char e[20];
-        if (!file.Read(dir + countBytes + static_cast<long long>(i) * entryBytes, e, static_cast<std::size_t>(entryBytes))) {
+        if (!file.Read(dir + countBytes + static_cast<long long>(i) * entryBytes, e,
+                       static_cast<std::size_t>(entryBytes))) {
             return false;
         }
         const std::uint64_t tag = get(e, 2);
@@ -210,7 +213,8 @@ bool Webp(HeaderFile& file, Size& size)
         return true;
     }
     if (std::memcmp(h + 12, "VP8 ", 4) == 0 && h[23] == 0x9D && h[24] == 0x01 && h[25] == 0x2A) {
-        size = {static_cast<long long>(Little(h + 26, 2) & 0x3FFF), static_cast<long long>(Little(h + 28, 2) & 0x3FFF)};
+        size = {static_cast<long long>(Little(h + 26, 2) & 0x3FFF),
+                static_cast<long long>(Little(h + 28, 2) & 0x3FFF)};
         return true;
     }
     return false;
@@ -265,7 +269,8 @@ long long ValueAfter(const std::string& text, const std::string& keyword)
 {
     for (std::size_t at = text.find(keyword); at != std::string::npos; at = text.find(keyword, at + 1)) {
         if (at == 0 || text[at - 1] == '\n') {
-            TextNumbers numbers(std::vector<unsigned char>(text.begin() + static_cast<long>(at + keyword.size()), text.end()), 0);
+            TextNumbers numbers(
+                std::vector<unsigned char>(text.begin() + static_cast<long>(at + keyword.size()), text.end()), 0);
             long long value = 0;
             return numbers.Next(value) ? value : -1;
         }
@@ -391,7 +396,9 @@ bool Exr(HeaderFile& file, Size& size)
             if (valueSize != 16 || !file.Read(value, w, sizeof w)) {
                 return false;
             }
-            const auto coordinate = [&](int i) { return static_cast<long long>(static_cast<std::int32_t>(Little(w + 4 * i, 4))); };
+            const auto coordinate = [&](int i) {
+                return static_cast<long long>(static_cast<std::int32_t>(Little(w + 4 * i, 4)));
+            };
             size = {coordinate(2) - coordinate(0) + 1, coordinate(3) - coordinate(1) + 1};
             return true;
         }
@@ -408,7 +415,7 @@ bool StartsWith(const unsigned char* head, std::size_t length, const char* signa
     return length >= size && std::memcmp(head, signature, size) == 0;
 }
 
-}  // namespace
+} // namespace
 
 bool ReadImageFileSize(const char* path, long long* width, long long* height)
 {

@@ -115,10 +115,7 @@ inline float SignedToFloat(Integral v)
 class IntegralRows {
 public:
     IntegralRows(const cv::Mat& plane, int ringRows, int origin)
-        : m_plane(plane),
-          m_stride(static_cast<size_t>(plane.cols) + 1),
-          m_ringRows(ringRows),
-          m_last(origin),
+        : m_plane(plane), m_stride(static_cast<size_t>(plane.cols) + 1), m_ringRows(ringRows), m_last(origin),
           m_ring(std::make_unique_for_overwrite<Integral[]>(m_stride * static_cast<size_t>(ringRows)))
     {
         std::fill_n(m_ring.get() + static_cast<size_t>(origin % m_ringRows) * m_stride, m_stride, Integral{0});
@@ -184,12 +181,10 @@ template <class F>
 class BoxFilter {
 public:
     explicit BoxFilter(int lobe)
-        : m_lobe(lobe),
-          m_half((lobe - 1) / 2),
+        : m_lobe(lobe), m_half((lobe - 1) / 2),
           m_invLobeArea(1.0f / (static_cast<float>(lobe) * static_cast<float>(2 * lobe - 1))),
           m_invSquareArea(1.0f / (static_cast<float>(lobe) * static_cast<float>(lobe)))
-    {
-    }
+    {}
 
     int Side() const { return 3 * m_lobe; }
     // Pixels the filter reaches on each side of its centre.
@@ -197,13 +192,13 @@ public:
 
     // The integral rows a filter centred on row y reads.
     struct Rows {
-        const Integral* a0;  // Dxx: rows y-L+1 .. y+L-1
+        const Integral* a0; // Dxx: rows y-L+1 .. y+L-1
         const Integral* a1;
-        const Integral* b0;  // Dyy: all three lobes between b0 and b3, the middle one between b1 and b2
+        const Integral* b0; // Dyy: all three lobes between b0 and b3, the middle one between b1 and b2
         const Integral* b1;
         const Integral* b2;
         const Integral* b3;
-        const Integral* c0;  // Dxy: upper squares between c0 and c1, lower ones between c2 and c3
+        const Integral* c0; // Dxy: upper squares between c0 and c1, lower ones between c2 and c3
         const Integral* c1;
         const Integral* c2;
         const Integral* c3;
@@ -213,9 +208,9 @@ public:
     {
         const int L = m_lobe;
         const int h = m_half;
-        return {sums.Row(y - L + 1), sums.Row(y + L),
-                sums.Row(y - L - h), sums.Row(y - h), sums.Row(y + h + 1), sums.Row(y + L + h + 1),
-                sums.Row(y - L), sums.Row(y), sums.Row(y + 1), sums.Row(y + L + 1)};
+        return {sums.Row(y - L + 1), sums.Row(y + L),         sums.Row(y - L - h), sums.Row(y - h),
+                sums.Row(y + h + 1), sums.Row(y + L + h + 1), sums.Row(y - L),     sums.Row(y),
+                sums.Row(y + 1),     sums.Row(y + L + 1)};
     }
 
     // The normalised responses centred on column x of the rows (U = Integral: that column; a
@@ -236,10 +231,12 @@ public:
         const U yyMid = Load<U, S>(r.b2 + x + L) - Load<U, S>(r.b2 + x - L + 1) - Load<U, S>(r.b1 + x + L) +
                         Load<U, S>(r.b1 + x - L + 1);
         // Dxy: squares above left, above right, below left, below right of the centre pixel.
-        const U tl = Load<U, S>(r.c1 + x) - Load<U, S>(r.c1 + x - L) - Load<U, S>(r.c0 + x) + Load<U, S>(r.c0 + x - L);
+        const U tl = Load<U, S>(r.c1 + x) - Load<U, S>(r.c1 + x - L) - Load<U, S>(r.c0 + x) +
+                     Load<U, S>(r.c0 + x - L);
         const U tr = Load<U, S>(r.c1 + x + L + 1) - Load<U, S>(r.c1 + x + 1) - Load<U, S>(r.c0 + x + L + 1) +
                      Load<U, S>(r.c0 + x + 1);
-        const U bl = Load<U, S>(r.c3 + x) - Load<U, S>(r.c3 + x - L) - Load<U, S>(r.c2 + x) + Load<U, S>(r.c2 + x - L);
+        const U bl = Load<U, S>(r.c3 + x) - Load<U, S>(r.c3 + x - L) - Load<U, S>(r.c2 + x) +
+                     Load<U, S>(r.c2 + x - L);
         const U br = Load<U, S>(r.c3 + x + L + 1) - Load<U, S>(r.c3 + x + 1) - Load<U, S>(r.c2 + x + L + 1) +
                      Load<U, S>(r.c2 + x + 1);
         using F = decltype(SignedToFloat(tl));
@@ -254,11 +251,20 @@ public:
         const Rows rows = RowsAt(sums, y);
         int j = first;
         switch (step) {
-        case 1: j = VectorDeterminants<1>(rows, first, last, det); break;
-        case 2: j = VectorDeterminants<2>(rows, first, last, det); break;
-        case 4: j = VectorDeterminants<4>(rows, first, last, det); break;
-        case 8: j = VectorDeterminants<8>(rows, first, last, det); break;
-        default: break;
+        case 1:
+            j = VectorDeterminants<1>(rows, first, last, det);
+            break;
+        case 2:
+            j = VectorDeterminants<2>(rows, first, last, det);
+            break;
+        case 4:
+            j = VectorDeterminants<4>(rows, first, last, det);
+            break;
+        case 8:
+            j = VectorDeterminants<8>(rows, first, last, det);
+            break;
+        default:
+            break;
         }
         for (; j <= last; ++j) {
             det[j] = Determinant(At<Integral>(rows, j * step));
@@ -303,7 +309,8 @@ public:
 #if defined(__x86_64__)
     [[gnu::target("avx2")]]
 #endif
-    [[gnu::noinline]] int DeterminantsWide(const Rows& rows, int first, int last, float* det) const
+    [[gnu::noinline]] int
+    DeterminantsWide(const Rows& rows, int first, int last, float* det) const
     {
         return Determinants<IntegralX8, S>(rows, first, last, det);
     }
@@ -318,7 +325,7 @@ private:
 // Sample indices i (position i * step) at which a filter reaching `reach` pixels fits in `extent`.
 struct SampleRange {
     int first = 0;
-    int last = -1;  // inclusive; empty when last < first
+    int last = -1; // inclusive; empty when last < first
 
     SampleRange(int extent, int reach, int step)
     {
@@ -346,7 +353,7 @@ public:
     const float* Row(int i) const { return m_rows[static_cast<size_t>(i % 3)].data(); }
 
     BoxFilter filter;
-    SampleRange cols;  // where this layer is computed
+    SampleRange cols; // where this layer is computed
     SampleRange rows;
 
 private:
@@ -395,12 +402,8 @@ bool Solve3(double a[3][3], double b[3], double d[3])
 class OctaveSearch {
 public:
     OctaveSearch(int octave, int innerLayers, int width, int height, float threshold, int firstRow, int endRow)
-        : m_step(1 << octave),
-          m_sizeStep(6 << octave),
-          m_down((height - 1) / m_step + 1),
-          m_innerLayers(innerLayers),
-          m_threshold(threshold),
-          m_firstCentre((firstRow + m_step - 1) / m_step),
+        : m_step(1 << octave), m_sizeStep(6 << octave), m_down((height - 1) / m_step + 1),
+          m_innerLayers(innerLayers), m_threshold(threshold), m_firstCentre((firstRow + m_step - 1) / m_step),
           m_endCentre((endRow + m_step - 1) / m_step)
     {
         const int across = (width - 1) / m_step + 1;
@@ -556,22 +559,22 @@ private:
     }
 
     int m_step;
-    int m_sizeStep;  // difference of the sides of neighbouring layers
-    int m_down;      // sample rows
+    int m_sizeStep; // difference of the sides of neighbouring layers
+    int m_down;     // sample rows
     int m_innerLayers;
     float m_threshold;
-    int m_firstCentre;  // sample rows in which this band seeks maxima: m_firstCentre .. m_endCentre - 1
+    int m_firstCentre; // sample rows in which this band seeks maxima: m_firstCentre .. m_endCentre - 1
     int m_endCentre;
-    int m_reach = 0;  // largest reach of a layer that is computed anywhere
-    int m_next = 0;   // next sample row to compute
-    int m_end = 0;    // sample rows this band computes end before this one
+    int m_reach = 0; // largest reach of a layer that is computed anywhere
+    int m_next = 0;  // next sample row to compute
+    int m_end = 0;   // sample rows this band computes end before this one
     std::vector<LayerRows> m_layers;
 };
 
 // The keypoints of every octave whose maxima lie in rows firstRow .. endRow - 1, octave by octave:
 // one pass down the band, in which each new integral row lets every octave go as far as it can.
-std::vector<std::vector<CvSURFPoint>> SearchBand(const cv::Mat& plane, int innerLayers, int octaves, float threshold,
-                                                 int ringRows, int firstRow, int endRow)
+std::vector<std::vector<CvSURFPoint>> SearchBand(const cv::Mat& plane, int innerLayers, int octaves,
+                                                 float threshold, int ringRows, int firstRow, int endRow)
 {
     std::vector<OctaveSearch> searches;
     int origin = plane.rows;
@@ -598,7 +601,7 @@ std::vector<std::vector<CvSURFPoint>> SearchBand(const cv::Mat& plane, int inner
     return found;
 }
 
-}  // namespace
+} // namespace
 
 CvSURFParams cvSURFParams(double hessianThreshold, int extended)
 {
@@ -641,10 +644,10 @@ int cvExtractSURF(const IplImage* image, const IplImage* mask, std::vector<CvSUR
             [&](const cv::Range& range) {
                 for (int band = range.start; band < range.end; ++band) {
                     try {
-                        found[static_cast<size_t>(band)] =
-                            SearchBand(plane, params.nOctaveLayers, octaves, threshold, ringRows,
-                                       static_cast<int>(static_cast<long long>(plane.rows) * band / bands),
-                                       static_cast<int>(static_cast<long long>(plane.rows) * (band + 1) / bands));
+                        found[static_cast<size_t>(band)] = SearchBand(
+                            plane, params.nOctaveLayers, octaves, threshold, ringRows,
+                            static_cast<int>(static_cast<long long>(plane.rows) * band / bands),
+                            static_cast<int>(static_cast<long long>(plane.rows) * (band + 1) / bands));
                     } catch (...) {
                         failed = true;
                     }

@@ -11,18 +11,18 @@ struct CvPoint2D32f {
 };
 
 struct CvSURFParams {
-    int extended = 0;               // 1: 128-value descriptors (kept for the record; none are made)
-    double hessianThreshold = 0.0;  // smallest normalised Hessian determinant that makes a keypoint
+    int extended = 0;              // 1: 128-value descriptors (kept for the record; none are made)
+    double hessianThreshold = 0.0; // smallest normalised Hessian determinant that makes a keypoint
     int nOctaves = 4;
-    int nOctaveLayers = 2;          // layers per octave in which maxima are sought
+    int nOctaveLayers = 2; // layers per octave in which maxima are sought
 };
 
 struct CvSURFPoint {
-    CvPoint2D32f pt;   // centre in image coordinates (pixel centres at whole numbers)
-    int laplacian = 0; // sign of the trace of the Hessian: -1 bright blob, 1 dark blob, 0 none
-    int size = 0;      // side of the box filter that responds most, interpolated between layers
-    float dir = 0.0f;  // orientation in degrees; always 0 here
-    float hessian = 0.0f;  // determinant at the detected maximum
+    CvPoint2D32f pt;      // centre in image coordinates (pixel centres at whole numbers)
+    int laplacian = 0;    // sign of the trace of the Hessian: -1 bright blob, 1 dark blob, 0 none
+    int size = 0;         // side of the box filter that responds most, interpolated between layers
+    float dir = 0.0f;     // orientation in degrees; always 0 here
+    float hessian = 0.0f; // determinant at the detected maximum
 };
 
 // The parameters with the given threshold and descriptor flag; 4 octaves of 2 layers.

@@ -58,11 +58,11 @@ struct IplImage {
     int align = IPL_ALIGN_4BYTES;
     int width = 0;
     int height = 0;
-    IplROI* roi = nullptr;          // not owned; limits every operation to roi ∩ image
-    int imageSize = 0;              // bytes of imageData
-    char* imageData = nullptr;      // owned by the image once allocated
-    int widthStep = 0;              // bytes per row, a multiple of align
-    int borderMode[4] = {};         // top, bottom, left, right
+    IplROI* roi = nullptr;     // not owned; limits every operation to roi ∩ image
+    int imageSize = 0;         // bytes of imageData
+    char* imageData = nullptr; // owned by the image once allocated
+    int widthStep = 0;         // bytes per row, a multiple of align
+    int borderMode[4] = {};    // top, bottom, left, right
     int borderConst[4] = {};
 };
 
@@ -88,11 +88,11 @@ struct IplNoiseParam {
 // Creation and release. Only 8-bit, pixel-order, top-left, 4-byte-aligned images of 1 to 4
 // channels can be made; other layouts give null.
 IplImage* iplCreateImageHeader(int nChannels, int alphaChannel, int depth, const char* colorModel,
-                               const char* channelSeq, int dataOrder, int origin, int align,
-                               int width, int height, IplROI* roi = nullptr);
+                               const char* channelSeq, int dataOrder, int origin, int align, int width, int height,
+                               IplROI* roi = nullptr);
 void iplAllocateImage(IplImage* image, int doFill, int fillValue);
 void iplSetBorderMode(IplImage* image, int mode, int sides, int constVal);
-void iplDeallocateImage(IplImage* image);        // pixels only
+void iplDeallocateImage(IplImage* image); // pixels only
 // IPL_IMAGE_DATA frees the pixels, IPL_IMAGE_HEADER frees the record with its pixels,
 // IPL_IMAGE_ROI detaches the region (regions are never owned by an image).
 void iplDeallocate(IplImage* image, int flag);
@@ -105,7 +105,7 @@ void iplDeleteROI(IplROI* roi);
 // counts the first channels of each pixel are copied (3-channel src into RGBA: B, G, R into bytes
 // 0, 1, 2, dst's alpha kept).
 void iplCopy(IplImage* src, IplImage* dst);
-IplImage* iplCloneImage(const IplImage* src);    // same size, settings, all pixels; no region
+IplImage* iplCloneImage(const IplImage* src); // same size, settings, all pixels; no region
 void iplSet(IplImage* image, int fillValue);
 
 // Geometry (equal channel counts): coeffs is [[a, b, tx], [c, d, ty]], src(x, y) lands at
@@ -121,7 +121,7 @@ void iplResize(IplImage* src, IplImage* dst, int xDst, int xSrc, int yDst, int y
 // mean to nearest; IPL_SHARPEN is (1/8) [-1 -1 -1; -1 16 -1; -1 -1 -1] rounded and saturated.
 void iplMedianFilter(IplImage* src, IplImage* dst, int nCols, int nRows, int anchorX, int anchorY);
 void iplBlur(IplImage* src, IplImage* dst, int nCols, int nRows, int anchorX, int anchorY);
-int iplFixedFilter(IplImage* src, IplImage* dst, int filter);  // 1 done, 0 not
+int iplFixedFilter(IplImage* src, IplImage* dst, int filter); // 1 done, 0 not
 void iplDilate(IplImage* src, IplImage* dst, int nIterations);
 void iplErode(IplImage* src, IplImage* dst, int nIterations);
 
@@ -144,5 +144,4 @@ void iplPutPixel(IplImage* image, int x, int y, void* pixel);
 
 // The image (its region) as a bottom-up 24-bit DIB: fills the header and writes rows of B, G, R
 // (a gray level into all three) padded to 4 bytes with zeros into dibData.
-void iplConvertToDIBSep(IplImage* image, BITMAPINFOHEADER* dib, char* dibData, int dither,
-                        int paletteConversion);
+void iplConvertToDIBSep(IplImage* image, BITMAPINFOHEADER* dib, char* dibData, int dither, int paletteConversion);

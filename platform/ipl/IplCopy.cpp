@@ -43,9 +43,9 @@ IplImage* iplCloneImage(const IplImage* src)
     // The clone is a whole image of its own: every pixel is copied whatever region the source
     // has, and the clone starts without a region (regions are attached by their owners for one
     // operation at a time and are never owned by an image).
-    IplImage* clone = iplCreateImageHeader(src->nChannels, src->alphaChannel, src->depth,
-                                           src->colorModel, src->channelSeq, src->dataOrder,
-                                           src->origin, src->align, src->width, src->height);
+    IplImage* clone = iplCreateImageHeader(src->nChannels, src->alphaChannel, src->depth, src->colorModel,
+                                           src->channelSeq, src->dataOrder, src->origin, src->align, src->width,
+                                           src->height);
     if (clone == nullptr) {
         return nullptr;
     }

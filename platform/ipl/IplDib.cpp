@@ -22,7 +22,7 @@ void iplConvertToDIBSep(IplImage* image, BITMAPINFOHEADER* dib, char* dibData, i
     *dib = BITMAPINFOHEADER{};
     dib->biSize = sizeof(BITMAPINFOHEADER);
     dib->biWidth = width;
-    dib->biHeight = height;  // positive: the rows are stored from the bottom
+    dib->biHeight = height; // positive: the rows are stored from the bottom
     dib->biPlanes = 1;
     dib->biBitCount = 24;
     dib->biCompression = BI_RGB;

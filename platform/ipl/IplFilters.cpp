@@ -97,7 +97,7 @@ int Mean(const int n[9])
     for (int i = 0; i < 9; ++i) {
         sum += n[i];
     }
-    return (sum + 4) / 9;  // rounded to nearest
+    return (sum + 4) / 9; // rounded to nearest
 }
 
 // (1/8) * [-1 -1 -1; -1 16 -1; -1 -1 -1], rounded to nearest and saturated.
@@ -112,7 +112,7 @@ int Sharpen(const int n[9])
     return v < 0 ? 0 : std::min(255, (v + 4) / 8);
 }
 
-}  // namespace
+} // namespace
 
 void iplMedianFilter(IplImage* src, IplImage* dst, int nCols, int nRows, int anchorX, int anchorY)
 {
@@ -153,9 +153,7 @@ int iplFixedFilter(IplImage* src, IplImage* dst, int filter)
     if (filter != IPL_SHARPEN) {
         return 0;
     }
-    return Filter(src, dst, 1, [](const cv::Mat& padded) { return EachNeighbourhood(padded, Sharpen); })
-               ? 1
-               : 0;
+    return Filter(src, dst, 1, [](const cv::Mat& padded) { return EachNeighbourhood(padded, Sharpen); }) ? 1 : 0;
 }
 
 void iplDilate(IplImage* src, IplImage* dst, int nIterations)

@@ -70,7 +70,7 @@ bool SourceAndTarget(const IplImage* src, IplImage* dst, cv::Mat& from, cv::Mat&
     return true;
 }
 
-}  // namespace
+} // namespace
 
 void iplWarpAffine(IplImage* src, IplImage* dst, const double coeffs[2][3], int interpolate)
 {

@@ -7,7 +7,8 @@ IplImagePtr::~IplImagePtr()
     reset();
 }
 
-IplImagePtr::IplImagePtr(IplImagePtr&& other) noexcept : m_image(other.release()) {}
+IplImagePtr::IplImagePtr(IplImagePtr&& other) noexcept : m_image(other.release())
+{}
 
 IplImagePtr& IplImagePtr::operator=(IplImagePtr&& other) noexcept
 {

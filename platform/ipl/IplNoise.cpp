@@ -22,9 +22,9 @@ public:
             m_hasSpare = false;
             return m_spare;
         }
-        constexpr double scale = 4294967296.0;  // 2^32
-        const double u1 = (static_cast<double>(m_engine()) + 1.0) / scale;  // (0, 1]: log is finite
-        const double u2 = static_cast<double>(m_engine()) / scale;          // [0, 1)
+        constexpr double scale = 4294967296.0;                             // 2^32
+        const double u1 = (static_cast<double>(m_engine()) + 1.0) / scale; // (0, 1]: log is finite
+        const double u2 = static_cast<double>(m_engine()) / scale;         // [0, 1)
         const double r = std::sqrt(-2.0 * std::log(u1));
         const double a = 2.0 * std::numbers::pi * u2;
         m_spare = r * std::sin(a);
@@ -38,7 +38,7 @@ private:
     bool m_hasSpare = false;
 };
 
-}  // namespace
+} // namespace
 
 void iplNoiseGaussianInit(IplNoiseParam* param, unsigned int seed, int mean, int stDev)
 {

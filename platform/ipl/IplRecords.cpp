@@ -127,17 +127,17 @@ char* PixelAt(IplImage* image, int x, int y)
            static_cast<long long>(x) * image->nChannels;
 }
 
-}  // namespace
+} // namespace
 
 IplImage* iplCreateImageHeader(int nChannels, int alphaChannel, int depth, const char* colorModel,
-                               const char* channelSeq, int dataOrder, int origin, int align,
-                               int width, int height, IplROI* roi)
+                               const char* channelSeq, int dataOrder, int origin, int align, int width, int height,
+                               IplROI* roi)
 {
     // Only the layout the program uses exists here: 8-bit, interleaved, top-left origin, rows
     // aligned to 4 bytes.
-    if (nChannels < 1 || nChannels > 4 || alphaChannel < 0 || alphaChannel > nChannels ||
-        depth != IPL_DEPTH_8U || dataOrder != IPL_DATA_ORDER_PIXEL || origin != IPL_ORIGIN_TL ||
-        align != IPL_ALIGN_4BYTES || width < 0 || height < 0) {
+    if (nChannels < 1 || nChannels > 4 || alphaChannel < 0 || alphaChannel > nChannels || depth != IPL_DEPTH_8U ||
+        dataOrder != IPL_DATA_ORDER_PIXEL || origin != IPL_ORIGIN_TL || align != IPL_ALIGN_4BYTES || width < 0 ||
+        height < 0) {
         return nullptr;
     }
     const long long step = (static_cast<long long>(width) * nChannels + 3) / 4 * 4;

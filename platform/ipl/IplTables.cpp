@@ -133,7 +133,7 @@ std::array<long long, 256> CountChannel(const cv::Mat& region, int c)
     return total;
 }
 
-}  // namespace
+} // namespace
 
 void iplContrastStretch(IplImage* src, IplImage* dst, IplLUT** lut)
 {
@@ -156,13 +156,13 @@ void iplContrastStretch(IplImage* src, IplImage* dst, IplLUT** lut)
         // Every level maps to itself: the region is copied (nothing to do when it is its own copy).
         if (!sameBytes) {
             const cv::Mat from = Overlaps(pair.src, pair.dst) ? pair.src.clone() : pair.src;
-            ForEachRowBand(from.rows, from.cols * cn, [&](int y0, int y1) {
-                from.rowRange(y0, y1).copyTo(pair.dst.rowRange(y0, y1));
-            });
+            ForEachRowBand(from.rows, from.cols * cn,
+                           [&](int y0, int y1) { from.rowRange(y0, y1).copyTo(pair.dst.rowRange(y0, y1)); });
         }
         return;
     }
-    const cv::Mat from = Overlaps(pair.src, pair.dst) && pair.src.data != pair.dst.data ? pair.src.clone() : pair.src;
+    const cv::Mat from = Overlaps(pair.src, pair.dst) && pair.src.data != pair.dst.data ? pair.src.clone()
+                                                                                        : pair.src;
     cv::LUT(from, levels, pair.dst);
 }
 
@@ -184,7 +184,8 @@ void iplComputeHisto(IplImage* src, IplLUT** lut)
         // Bin k counts the levels from key[k] up to, not including, key[k+1].
         for (int k = 0; k + 1 < table->num; ++k) {
             long long sum = 0;
-            for (long long v = std::max<long long>(table->key[k], 0); v < std::min<long long>(table->key[k + 1], 256); ++v) {
+            for (long long v = std::max<long long>(table->key[k], 0);
+                 v < std::min<long long>(table->key[k + 1], 256); ++v) {
                 sum += count[static_cast<size_t>(v)];
             }
             table->value[k] = static_cast<int>(sum);

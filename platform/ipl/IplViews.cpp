@@ -109,4 +109,4 @@ int AlphaIndex(const IplImage* image)
     return image->alphaChannel - 1;
 }
 
-}  // namespace ipl_detail
+} // namespace ipl_detail

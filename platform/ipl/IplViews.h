@@ -43,4 +43,4 @@ int AlphaIndex(const IplImage* image);
 // sharing out. Bands may run in any order and at the same time.
 void ForEachRowBand(int rows, int cols, const std::function<void(int, int)>& body);
 
-}  // namespace ipl_detail
+} // namespace ipl_detail

@@ -12,7 +12,7 @@ struct PictureInfo {
     WORD x_density;
     WORD y_density;
     short colorDepth;
-    HLOCAL hInfo;   // text information, or null
+    HLOCAL hInfo; // text information, or null
 };
 #pragma pack(pop)
 static_assert(sizeof(PictureInfo) == 30, "PictureInfo is 30 bytes packed");
@@ -23,8 +23,8 @@ extern "C" {
 using SPI_GetPluginInfo = int (*)(int infono, char* buf, int buflen);
 using SPI_IsSupported = int (*)(const char* filename, void* dw);
 using SPI_GetPictureInfo = int (*)(const char* buf, LONG len, unsigned int flag, PictureInfo* lpInfo);
-using SPI_GetPicture = int (*)(const char* buf, LONG len, unsigned int flag, HLOCAL* pHBInfo,
-                               HLOCAL* pHBm, SPI_PROGRESS lpPrgressCallback, LONG lData);
+using SPI_GetPicture = int (*)(const char* buf, LONG len, unsigned int flag, HLOCAL* pHBInfo, HLOCAL* pHBm,
+                               SPI_PROGRESS lpPrgressCallback, LONG lData);
 using SPI_GetPreview = SPI_GetPicture;
 using SPI_Generic = int (*)();
 }

@@ -75,8 +75,7 @@ namespace {
 // Makes `object` the selected one and copies its description; the previous object, or null (and
 // nothing changed) for a null or empty object.
 template <class Object, class Record>
-Object* Select(Object* object, Object*& selected, Record& description,
-               int (Object::*describe)(Record*) const)
+Object* Select(Object* object, Object*& selected, Record& description, int (Object::*describe)(Record*) const)
 {
     Record record;
     if (object == nullptr || (object->*describe)(&record) == 0) {
@@ -278,8 +277,7 @@ BOOL CDC::TextOut(int x, int y, const char* text, int count)
         painter.rotate(-m_logFont.lfEscapement / 10.0);
     }
     if (m_bkMode == OPAQUE) {
-        painter.fillRect(QRect(0, 0, metrics.horizontalAdvance(string), metrics.height()),
-                         ToQColor(m_bkColor));
+        painter.fillRect(QRect(0, 0, metrics.horizontalAdvance(string), metrics.height()), ToQColor(m_bkColor));
     }
     painter.setFont(font);
     painter.setPen(ToQColor(m_textColor));

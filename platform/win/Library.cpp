@@ -11,7 +11,10 @@
 
 namespace {
 
-void* NativeHandle(HMODULE module) { return static_cast<void*>(module); }
+void* NativeHandle(HMODULE module)
+{
+    return static_cast<void*>(module);
+}
 
 DWORD CopyCut(const std::string& text, char* buffer, DWORD size)
 {
@@ -24,7 +27,7 @@ DWORD CopyCut(const std::string& text, char* buffer, DWORD size)
     return static_cast<DWORD>(n);
 }
 
-}  // namespace
+} // namespace
 
 HMODULE LoadLibraryA(const char* path)
 {
@@ -65,8 +68,7 @@ DWORD GetModuleFileNameA(HMODULE module, char* buffer, DWORD size)
         return error ? 0 : CopyCut(exe.string(), buffer, size);
     }
     link_map* map = nullptr;
-    if (dlinfo(NativeHandle(module), RTLD_DI_LINKMAP, &map) != 0 || map == nullptr ||
-        map->l_name == nullptr) {
+    if (dlinfo(NativeHandle(module), RTLD_DI_LINKMAP, &map) != 0 || map == nullptr || map->l_name == nullptr) {
         return 0;
     }
     return CopyCut(map->l_name, buffer, size);

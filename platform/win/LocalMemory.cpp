@@ -16,7 +16,7 @@ BlockHeader* HeaderOf(HLOCAL handle)
     return reinterpret_cast<BlockHeader*>(reinterpret_cast<char*>(handle) - sizeof(BlockHeader));
 }
 
-}  // namespace
+} // namespace
 
 extern "C" {
 
@@ -70,4 +70,4 @@ std::size_t LocalSize(HLOCAL handle)
     return handle == nullptr ? 0 : HeaderOf(handle)->size;
 }
 
-}  // extern "C"
+} // extern "C"

@@ -77,7 +77,8 @@ inline ::testing::AssertionResult UserClick(QWidget* control, Qt::MouseButton bu
     if (!top->isActiveWindow() && (!modal || modal == top)) {
         top->activateWindow();
         if (!QTest::qWaitForWindowActive(top, 1000))
-            return ::testing::AssertionFailure() << "the window of " << Describe(control) << " cannot be activated";
+            return ::testing::AssertionFailure()
+                   << "the window of " << Describe(control) << " cannot be activated";
     }
     const QPoint local = point == QPoint(-1, -1) ? control->rect().center() : point;
     const QPoint at = control->mapTo(top, local);
@@ -106,8 +107,8 @@ inline ::testing::AssertionResult UserType(QWidget* control, const QString& text
         return clicked;
     QWidget* focus = control->window()->focusWidget();
     if (focus != control)
-        return ::testing::AssertionFailure() << Describe(control) << " took no focus (it stays on "
-                                             << Describe(focus) << ")";
+        return ::testing::AssertionFailure()
+               << Describe(control) << " took no focus (it stays on " << Describe(focus) << ")";
     QWindow* window = ShownWindow(control);
     QTest::keyClick(window, Qt::Key_Home);
     QTest::keyClick(window, Qt::Key_End, Qt::ShiftModifier);

@@ -37,11 +37,11 @@ protected:
 TEST_F(AnalysisTest, StretchActsAfterTheShiftAndCompressionBeforeIt)
 {
     CSourceImage& r = Load(WriteFlat("flat.png", 6, 4, 100));
-    r.m_contrast[0] = 50;   // red: 100 + 30 = 130, stretched to 131
+    r.m_contrast[0] = 50; // red: 100 + 30 = 130, stretched to 131
     r.m_bright[0] = 30;
-    r.m_contrast[1] = -20;  // green: compressed to 104, then + 30 = 134
+    r.m_contrast[1] = -20; // green: compressed to 104, then + 30 = 134
     r.m_bright[1] = 30;
-    r.m_contrast[2] = 0;    // blue: the identity, then + 30
+    r.m_contrast[2] = 0; // blue: the identity, then + 30
     r.m_bright[2] = 30;
     int low = -5, high = -5;
     doc->SetAnalysisRegion(r, 0);
@@ -96,8 +96,8 @@ TEST_F(AnalysisTest, HistogramsCountTheRegionClippedToTheImage)
     const struct {
         int x, y, w, h, pixels;
     } regions[] = {
-        {3, 2, 5, 20, 100},     // a seam strip 5 wide and 20 high
-        {17, 20, 5, 20, 12},    // partly outside: 3 x 4 pixels inside
+        {3, 2, 5, 20, 100},  // a seam strip 5 wide and 20 high
+        {17, 20, 5, 20, 12}, // partly outside: 3 x 4 pixels inside
         {-2, -3, 4, 5, 4},
     };
     for (const auto& g : regions) {
@@ -122,10 +122,10 @@ TEST_F(AnalysisTest, HistogramsCountTheRegionClippedToTheImage)
 TEST_F(AnalysisTest, AnAdjustmentThenAStripHistogramLeaveTheRegionWhereTheViewExpectsIt)
 {
     CSourceImage& r = Load(WriteImage("ramp.png", 20, 24, Ramp));
-    doc->SetAnalysisRegion(r, 0);     // as the view's adjustment code
+    doc->SetAnalysisRegion(r, 0); // as the view's adjustment code
     doc->ApplyAnalysisRegion(r, 0);
     doc->ApplyAdjustments(r);
-    iplSetROI(r.m_roi, 0, 14, 4, 5, 20);   // then the histogram code on the seam strip
+    iplSetROI(r.m_roi, 0, 14, 4, 5, 20); // then the histogram code on the seam strip
     doc->ComputeHistograms(r);
 
     EXPECT_EQ(r.m_adjusted->roi, r.m_roi);
@@ -146,10 +146,10 @@ TEST_F(AnalysisTest, AChannelAnalysisChangesOnlyThatChannelInsideTheStrip)
     CSourceImage& r = Load(WriteImage("ramp.png", 20, 24, Ramp));
     int low = 0, high = 0;
     doc->SetAnalysisRegion(r, 0);
-    doc->UpdateImageAnalysis(r, &low, &high);   // adjusted = working everywhere
+    doc->UpdateImageAnalysis(r, &low, &high); // adjusted = working everywhere
 
     r.m_bright[1] = 20;
-    r.m_bright[0] = 50;   // not the channel analysed: stays unapplied
+    r.m_bright[0] = 50; // not the channel analysed: stays unapplied
     iplSetROI(r.m_roi, 0, 2, 3, 4, 5);
     low = high = -1;
     doc->UpdateChannelAnalysis(r, 1, 0, &low, &high);

@@ -88,8 +88,7 @@ protected:
     std::string WriteFlat(const std::string& name, int w, int h, int level = 128) const
     {
         return WriteImage(name, w, h, [level](int, int) {
-            return cv::Vec3b(static_cast<uchar>(level), static_cast<uchar>(level),
-                             static_cast<uchar>(level));
+            return cv::Vec3b(static_cast<uchar>(level), static_cast<uchar>(level), static_cast<uchar>(level));
         });
     }
 

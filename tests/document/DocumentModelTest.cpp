@@ -121,11 +121,8 @@ TEST_F(DocTest, TheGapLiesBetweenImage1sLastKeptColumnAndImage2sFirst)
         int moveX, trim1, trim2;
         GapGeometry expected;
     } cases[] = {
-        {0, 0, 0, {99, 100, 0}},
-        {10, 0, 0, {99, 110, 10}},
-        {0, 3, 0, {96, 100, 3}},
-        {0, 0, 4, {99, 104, 4}},
-        {5, 3, 4, {96, 109, 12}},
+        {0, 0, 0, {99, 100, 0}}, {10, 0, 0, {99, 110, 10}}, {0, 3, 0, {96, 100, 3}},
+        {0, 0, 4, {99, 104, 4}}, {5, 3, 4, {96, 109, 12}},
     };
     for (const auto& c : cases) {
         d.m_moveX = c.moveX;

@@ -53,11 +53,11 @@ TEST_F(ExportTest, ContentBoundsLookAtBlueGreenAndRed)
         std::vector<Pixel> pixels;
         int top, bottom, right;
     } cases[] = {
-        {{}, 0, 7, 9},                                          // all white: the whole canvas
-        {{{9, 7, 0, 0, 0, 255}}, 7, 7, 9},                      // the last column and row
+        {{}, 0, 7, 9},                     // all white: the whole canvas
+        {{{9, 7, 0, 0, 0, 255}}, 7, 7, 9}, // the last column and row
         {{{4, 3, 10, 10, 10, 255}}, 3, 3, 4},
-        {{{2, 1, 255, 0, 0, 255}, {6, 5, 255, 255, 254, 255}}, 1, 5, 6},   // blue 255 is content too
-        {{{5, 5, 255, 255, 255, 0}}, 0, 7, 9},                  // alpha is no content
+        {{{2, 1, 255, 0, 0, 255}, {6, 5, 255, 255, 254, 255}}, 1, 5, 6}, // blue 255 is content too
+        {{{5, 5, 255, 255, 255, 0}}, 0, 7, 9},                           // alpha is no content
         {{{0, 2, 0, 255, 255, 255}, {3, 6, 255, 0, 255, 255}, {1, 4, 1, 1, 1, 255}}, 2, 6, 3},
     };
     for (const auto& c : cases) {
@@ -104,14 +104,10 @@ TEST_F(ExportTest, ANameWithoutAKnownExtensionGetsTheSelectedTypes)
         int type;
         std::string written;
     } cases[] = {
-        {"a.png", SAVE_TYPE_JPEG, "a.png"},
-        {"b", SAVE_TYPE_BMP, "b.bmp"},
-        {"c.txt", SAVE_TYPE_PNG, "c.txt.png"},
-        {"D.TIF", SAVE_TYPE_JPEG, "D.TIF"},
-        {"e.jpeg", SAVE_TYPE_PNG, "e.jpeg"},
-        {"dir.x/f", SAVE_TYPE_TIFF, "dir.x/f.tif"},
-        {"g", SAVE_TYPE_JPEG, "g.jpg"},
-        {"h", 9, "h.jpg"},
+        {"a.png", SAVE_TYPE_JPEG, "a.png"},    {"b", SAVE_TYPE_BMP, "b.bmp"},
+        {"c.txt", SAVE_TYPE_PNG, "c.txt.png"}, {"D.TIF", SAVE_TYPE_JPEG, "D.TIF"},
+        {"e.jpeg", SAVE_TYPE_PNG, "e.jpeg"},   {"dir.x/f", SAVE_TYPE_TIFF, "dir.x/f.tif"},
+        {"g", SAVE_TYPE_JPEG, "g.jpg"},        {"h", 9, "h.jpg"},
     };
     NewDoc();
     Composite(6, 4, {{1, 1, 0, 0, 0, 255}});
@@ -135,9 +131,8 @@ TEST_F(ExportTest, AFailedWriteSaysSo)
 TEST_F(ExportTest, TheHistogramTextHasItsTagsMeansAndCounts)
 {
     // Red levels 10, 20, 30, 40 on a picture of 2 x 2.
-    const std::string picture = WriteImage("p.png", 2, 2, [](int x, int y) {
-        return cv::Vec3b(7, 200, static_cast<uchar>(10 + 10 * (x + 2 * y)));
-    });
+    const std::string picture = WriteImage(
+        "p.png", 2, 2, [](int x, int y) { return cv::Vec3b(7, 200, static_cast<uchar>(10 + 10 * (x + 2 * y))); });
     CPastiqDoc& d = NewDoc();
     ASSERT_EQ(d.LoadLeftImage(picture), 1);
     int low = 0, high = 0;

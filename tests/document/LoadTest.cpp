@@ -42,7 +42,8 @@ std::uint32_t Crc32(const std::string& bytes)
 
 std::string Big32(std::uint32_t v)
 {
-    return {static_cast<char>(v >> 24), static_cast<char>(v >> 16), static_cast<char>(v >> 8), static_cast<char>(v)};
+    return {static_cast<char>(v >> 24), static_cast<char>(v >> 16), static_cast<char>(v >> 8),
+            static_cast<char>(v)};
 }
 
 std::string Little(std::uint32_t v, int bytes)
@@ -61,7 +62,8 @@ std::string HugePng()
     };
     const std::string header = Big32(30000) + Big32(30000) + std::string("\x08\x02\0\0\0", 5);
     return std::string("\x89PNG\r\n\x1a\n", 8) + chunk("IHDR", header) +
-           chunk("IDAT", std::string("\x78\x9c\x63\x60\x60\x60\x00\x00\x00\x04\x00\x01\x00", 13)) + chunk("IEND", "");
+           chunk("IDAT", std::string("\x78\x9c\x63\x60\x60\x60\x00\x00\x00\x04\x00\x01\x00", 13)) +
+           chunk("IEND", "");
 }
 
 // The headers of an uncompressed BMP of width x height at the bit count, its colour table, then
@@ -71,9 +73,10 @@ std::string BmpHead(int width, int height, int bitCount, int tableEntries, int r
     const int offBits = 54 + 4 * tableEntries;
     std::string out = "BM" + Little(static_cast<std::uint32_t>(offBits + rows), 4) + Little(0, 4) +
                       Little(static_cast<std::uint32_t>(offBits), 4);
-    out += Little(40, 4) + Little(static_cast<std::uint32_t>(width), 4) + Little(static_cast<std::uint32_t>(height), 4) +
-           Little(1, 2) + Little(static_cast<std::uint32_t>(bitCount), 2) + Little(0, 4) + Little(0, 4) +
-           Little(2835, 4) + Little(2835, 4) + Little(static_cast<std::uint32_t>(tableEntries), 4) + Little(0, 4);
+    out += Little(40, 4) + Little(static_cast<std::uint32_t>(width), 4) +
+           Little(static_cast<std::uint32_t>(height), 4) + Little(1, 2) +
+           Little(static_cast<std::uint32_t>(bitCount), 2) + Little(0, 4) + Little(0, 4) + Little(2835, 4) +
+           Little(2835, 4) + Little(static_cast<std::uint32_t>(tableEntries), 4) + Little(0, 4);
     for (int i = 0; i < tableEntries; i++)
         out += Little(i == 0 ? 0u : 0xFFFFFFu, 4);
     return out + std::string(static_cast<size_t>(rows), '\x55');
@@ -146,10 +149,8 @@ TEST_F(DocTest, DefaultMarksNeedTheFirstThreeMarksUnsetWhateverTheFourthHolds)
         int want2[2];
     };
     const Case cases[] = {
-        {{-1, -1}, {-1, 7}, {0, 0}, {60, 40}},
-        {{-1, -1}, {-1, 0}, {0, 0}, {60, 40}},
-        {{-1, 5}, {-1, -1}, {-1, 5}, {-1, -1}},
-        {{-1, -1}, {9, -1}, {-1, -1}, {9, -1}},
+        {{-1, -1}, {-1, 7}, {0, 0}, {60, 40}},  {{-1, -1}, {-1, 0}, {0, 0}, {60, 40}},
+        {{-1, 5}, {-1, -1}, {-1, 5}, {-1, -1}}, {{-1, -1}, {9, -1}, {-1, -1}, {9, -1}},
         {{3, -1}, {-1, -1}, {3, -1}, {-1, -1}},
     };
     CPastiqDoc& d = NewDoc();
@@ -168,16 +169,22 @@ TEST_F(DocTest, DefaultMarksNeedTheFirstThreeMarksUnsetWhateverTheFourthHolds)
 TEST_F(DocTest, AtScaleOneTheWorkingImageIsTheDecodedPictureInRgbaLayout)
 {
     CPastiqDoc& d = NewDoc();
-    ASSERT_EQ(d.LoadLeftImage(WriteImage("a.png", 13, 7, [](int x, int y) {
-        return cv::Vec3b(static_cast<uchar>(x * 19), static_cast<uchar>(y * 31), static_cast<uchar>(x * y));
-    })), 1);
+    ASSERT_EQ(d.LoadLeftImage(WriteImage("a.png", 13, 7,
+                                         [](int x, int y) {
+                                             return cv::Vec3b(static_cast<uchar>(x * 19),
+                                                              static_cast<uchar>(y * 31),
+                                                              static_cast<uchar>(x * y));
+                                         })),
+              1);
     const IplImage* loaded = d.m_source1.m_loaded;
     const IplImage* working = d.m_source1.m_working;
     ASSERT_EQ(working->nChannels, 4);
     for (int y = 0; y < 7; y++)
         for (int x = 0; x < 13; x++) {
-            const auto* from = reinterpret_cast<const unsigned char*>(loaded->imageData) + y * loaded->widthStep + 3 * x;
-            const auto* to = reinterpret_cast<const unsigned char*>(working->imageData) + y * working->widthStep + 4 * x;
+            const auto* from = reinterpret_cast<const unsigned char*>(loaded->imageData) + y * loaded->widthStep +
+                               3 * x;
+            const auto* to = reinterpret_cast<const unsigned char*>(working->imageData) + y * working->widthStep +
+                             4 * x;
             ASSERT_EQ(std::vector<int>(to, to + 4), (std::vector<int>{from[0], from[1], from[2], 255}));
         }
 }
@@ -224,13 +231,11 @@ TEST_F(DocTest, MarksFromAWorkFileGiveTheScaleOnlyWhenItIsUsable)
         double scale;
     };
     const Case cases[] = {
-        {{0, 0}, {600, 400}, 1.5},
-        {{0, 0}, {250, 100}, 2.5},
-        {{0, 0}, {40, 100}, 0.4},
-        {{-1, -1}, {-1, -1}, 1.0},    // 0 / 0
-        {{0, 5}, {100, 5}, 1.0},      // a distance of 0 on image 2
-        {{0, 0}, {-100, 100}, 1.0},   // negative
-        {{0, 0}, {1000, 100}, 1.0},   // beyond what the size fit accepts
+        {{0, 0}, {600, 400}, 1.5},  {{0, 0}, {250, 100}, 2.5},
+        {{0, 0}, {40, 100}, 0.4},   {{-1, -1}, {-1, -1}, 1.0}, // 0 / 0
+        {{0, 5}, {100, 5}, 1.0},                               // a distance of 0 on image 2
+        {{0, 0}, {-100, 100}, 1.0},                            // negative
+        {{0, 0}, {1000, 100}, 1.0},                            // beyond what the size fit accepts
         {{0, 0}, {39, 100}, 1.0},
     };
     CPastiqDoc& d = NewDoc();
@@ -274,10 +279,10 @@ TEST_F(DocTest, FilesNoDecoderTakesFailTheLoadAndChangeNothingElse)
 {
     std::vector<uchar> png;
     cv::imencode(".png", cv::Mat(64, 64, CV_8UC3, cv::Scalar(1, 2, 3)), png);
-    const std::string truncated =
-        WriteFile("truncated.png", std::string(png.begin(), png.begin() + png.size() / 2));
-    const std::string paths[] = {Path("missing.png"), WriteFile("text.png", "not a picture\n"),
-                                 truncated, WriteFile("empty.jpg", ""), Path("")};
+    const std::string truncated = WriteFile("truncated.png",
+                                            std::string(png.begin(), png.begin() + png.size() / 2));
+    const std::string paths[] = {Path("missing.png"), WriteFile("text.png", "not a picture\n"), truncated,
+                                 WriteFile("empty.jpg", ""), Path("")};
     CPastiqDoc& d = NewDoc();
     ASSERT_EQ(d.LoadLeftImage(WriteFlat("a.png", 20, 30)), 1);
     ASSERT_EQ(d.LoadRightImage(WriteFlat("b.png", 30, 20), 0), 1);
@@ -406,7 +411,8 @@ TEST_F(DocTest, LargePicturesArePreparedByThePlainSteps)
         EXPECT_TRUE(same(matOf(r->m_working), working));
         ASSERT_EQ(r->m_adjusted->imageSize, r->m_working->imageSize);
         EXPECT_EQ(std::memcmp(r->m_adjusted->imageData, r->m_working->imageData,
-                              static_cast<size_t>(r->m_working->imageSize)), 0);
+                              static_cast<size_t>(r->m_working->imageSize)),
+                  0);
         for (int c = 0; c < 3; c++) {
             cv::Mat channel;
             cv::extractChannel(working, channel, 2 - c);
@@ -455,11 +461,11 @@ TEST_F(DocTest, PicturesTooLargeToPrepareAreRefusedFromTheirHeader)
 
     struct Case {
         std::string file;
-        int slot;       // 1: image 1, 2: image 2
-        int sysLoad;    // 1: through the plug-ins
-        bool decoded;   // the decoder is asked for it (it then fails on the missing rows)
+        int slot;     // 1: image 1, 2: image 2
+        int sysLoad;  // 1: through the plug-ins
+        bool decoded; // the decoder is asked for it (it then fails on the missing rows)
     };
-    const Case cases[] = {{png, 1, 0, false}, {png, 2, 0, false}, {bmp, 1, 0, false}, {bmp, 2, 0, false},
+    const Case cases[] = {{png, 1, 0, false},  {png, 2, 0, false}, {bmp, 1, 0, false}, {bmp, 2, 0, false},
                           {tall, 1, 1, false}, {mid, 1, 0, false}, {mid, 2, 0, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file + " as image " + std::to_string(c.slot));
@@ -467,13 +473,15 @@ TEST_F(DocTest, PicturesTooLargeToPrepareAreRefusedFromTheirHeader)
         std::filesystem::current_path(folder);
         CPastiqDoc& d = NewDoc();
         std::filesystem::current_path(previous);
-        auto pictureCalls = reinterpret_cast<int (*)()>(GetProcAddress(d.m_imageFunc.m_spiControl[0].m_hModule, "TestPictureCalls"));
+        auto pictureCalls = reinterpret_cast<int (*)()>(
+            GetProcAddress(d.m_imageFunc.m_spiControl[0].m_hModule, "TestPictureCalls"));
         ASSERT_NE(pictureCalls, nullptr);
         const int callsBefore = pictureCalls();
         messages.clear();
         LargestMatrix matrices;
         d.OpenImages(c.slot == 1 ? c.file : good, c.slot == 1 ? good : c.file);
-        EXPECT_EQ(messages, std::vector<std::string>{(c.slot == 1 ? "画像ﾌｧｲﾙ1が開けません：" : "画像ﾌｧｲﾙ2が開けません：") + c.file});
+        EXPECT_EQ(messages, std::vector<std::string>{
+                                (c.slot == 1 ? "画像ﾌｧｲﾙ1が開けません：" : "画像ﾌｧｲﾙ2が開けません：") + c.file});
         const bool matrixAsked = matrices.largest.load() > 1 << 20;
         const bool pluginAsked = pictureCalls() != callsBefore;
         EXPECT_EQ(c.sysLoad == 1 ? pluginAsked : matrixAsked, c.decoded) << "whether the decoder was asked for it";

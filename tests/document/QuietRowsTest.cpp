@@ -59,12 +59,12 @@ TEST_F(QuietRowsTest, KeypointsBlockTheRowsWhoseWindowHoldsThem)
         std::vector<int> rows;
     } cases[] = {
         {{}, {}, {0, 10, 20, 30, 40}},
-        {{{99, 25}}, {}, {0, 10, 20, 30, 40}},                // image 1's last column never blocks
-        {{{76, 25}}, {}, {0, 30, 40}},                        // its first column: rows 10 and 20
-        {{{75, 25}}, {}, {0, 10, 20, 30, 40}},                // left of the window
+        {{{99, 25}}, {}, {0, 10, 20, 30, 40}}, // image 1's last column never blocks
+        {{{76, 25}}, {}, {0, 30, 40}},         // its first column: rows 10 and 20
+        {{{75, 25}}, {}, {0, 10, 20, 30, 40}}, // left of the window
         {{{98, 0}}, {}, {10, 20, 30, 40}},
-        {{}, {{4, 20}}, {0, 30, 40}},                         // row 20 is outside row 0's window
-        {{}, {{3, 20}, {24, 20}}, {0, 10, 20, 30, 40}},       // beside image 2's window
+        {{}, {{4, 20}}, {0, 30, 40}},                   // row 20 is outside row 0's window
+        {{}, {{3, 20}, {24, 20}}, {0, 10, 20, 30, 40}}, // beside image 2's window
         {{}, {{23, 59}}, {0, 10, 20, 30}},
         {{{80, 5}}, {{10, 45}}, {10, 20}},
     };

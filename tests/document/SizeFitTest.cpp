@@ -37,18 +37,18 @@ TEST_F(SizeFitTest, MarksGiveTheScaleAndTheOffsetOrTheFirstFailingTestsMessage)
 {
     const struct {
         int a, b, c, d;
-        std::string message;   // empty: accepted
+        std::string message; // empty: accepted
         double scale;
         int moveY;
     } cases[] = {
         {10, 20, 110, 70, "", 2.0, -30},
-        {10, 7, 160, 107, "", 1.5, 0},   // 10 - 10.5 truncates toward zero
+        {10, 7, 160, 107, "", 1.5, 0}, // 10 - 10.5 truncates toward zero
         {0, 0, 250, 100, "", 2.5, 0},
         {0, 0, 40, 100, "", 0.4, 0},
         {0, 0, 220, 100, "", 2.2, 0},
         {0, 0, 251, 100, kTooLarge, 1.0, 5},
         {0, 0, 39, 100, kTooSmall, 1.0, 5},
-        {0, 0, 300, 200, "画像調整下の設定値が画面外です。", 1.0, 5},   // the default marks
+        {0, 0, 300, 200, "画像調整下の設定値が画面外です。", 1.0, 5}, // the default marks
         {0, 0, 299, 200, "画像調整下の設定値が画面外です。", 1.0, 5},
         {50, 0, 50, 100, "左画像の画像ｻｲｽﾞ調整の設定の上下関係が不正です。", 1.0, 5},
         {60, 0, 50, 100, "左画像の画像ｻｲｽﾞ調整の設定の上下関係が不正です。", 1.0, 5},
@@ -70,10 +70,8 @@ TEST_F(SizeFitTest, MarksGiveTheScaleAndTheOffsetOrTheFirstFailingTestsMessage)
         if (c.message.empty()) {
             EXPECT_TRUE(messages.empty());
             const UINT V = WM_VIEW_COMMAND;
-            EXPECT_EQ(CodesSeenByFirstView(), (Codes{{V, VC_RESIZE_CANVAS},
-                                                     {V, VC_ADJUST_LEFT},
-                                                     {V, VC_ADJUST_RIGHT},
-                                                     {V, VC_REBUILD}}));
+            EXPECT_EQ(CodesSeenByFirstView(),
+                      (Codes{{V, VC_RESIZE_CANVAS}, {V, VC_ADJUST_LEFT}, {V, VC_ADJUST_RIGHT}, {V, VC_REBUILD}}));
         } else {
             EXPECT_EQ(messages, std::vector<std::string>{c.message});
             EXPECT_TRUE(received.empty());

@@ -9,10 +9,9 @@ TEST(ViewCommands, MessageNumbersAndCodes)
     EXPECT_EQ(WM_LEFTPANE_COMMAND, 0x8002u);
     EXPECT_EQ(WM_RIGHTPANE_COMMAND, 0x8003u);
     // The post-filter codes follow 50 + 3 * kind + plane and 80 + kind.
-    const int perPlane[] = {VC_SHARPEN_R, VC_SHARPEN_G, VC_SHARPEN_B, VC_NOISE_R,  VC_NOISE_G,
-                            VC_NOISE_B,   VC_MEDIAN_R,  VC_MEDIAN_G,  VC_MEDIAN_B, VC_BLUR_R,
-                            VC_BLUR_G,    VC_BLUR_B,    VC_DILATE_R,  VC_DILATE_G, VC_DILATE_B,
-                            VC_ERODE_R,   VC_ERODE_G,   VC_ERODE_B};
+    const int perPlane[] = {VC_SHARPEN_R, VC_SHARPEN_G, VC_SHARPEN_B, VC_NOISE_R, VC_NOISE_G, VC_NOISE_B,
+                            VC_MEDIAN_R,  VC_MEDIAN_G,  VC_MEDIAN_B,  VC_BLUR_R,  VC_BLUR_G,  VC_BLUR_B,
+                            VC_DILATE_R,  VC_DILATE_G,  VC_DILATE_B,  VC_ERODE_R, VC_ERODE_G, VC_ERODE_B};
     for (int i = 0; i < 18; i++)
         EXPECT_EQ(perPlane[i], 50 + i);
     const int allPlanes[] = {VC_SHARPEN_RGB, VC_NOISE_RGB,  VC_MEDIAN_RGB,
@@ -43,12 +42,9 @@ TEST_F(DocTest, ABroadcastReachesEveryViewInOrderAndNestedBroadcastsCompleteInsi
 
     const UINT V = WM_VIEW_COMMAND, L = WM_LEFTPANE_COMMAND, R = WM_RIGHTPANE_COMMAND;
     const std::vector<Received> expected = {
-        {0, V, VC_ADJUST_LEFT},
-        {0, V, VC_HISTOGRAM_LEFT},
-        {0, L, PC_REDRAW}, {1, L, PC_REDRAW}, {2, L, PC_REDRAW},
-        {1, V, VC_HISTOGRAM_LEFT}, {2, V, VC_HISTOGRAM_LEFT},
-        {1, V, VC_ADJUST_LEFT}, {2, V, VC_ADJUST_LEFT},
-        {0, R, PC_DISABLE}, {1, R, PC_DISABLE}, {2, R, PC_DISABLE},
+        {0, V, VC_ADJUST_LEFT}, {0, V, VC_HISTOGRAM_LEFT}, {0, L, PC_REDRAW},         {1, L, PC_REDRAW},
+        {2, L, PC_REDRAW},      {1, V, VC_HISTOGRAM_LEFT}, {2, V, VC_HISTOGRAM_LEFT}, {1, V, VC_ADJUST_LEFT},
+        {2, V, VC_ADJUST_LEFT}, {0, R, PC_DISABLE},        {1, R, PC_DISABLE},        {2, R, PC_DISABLE},
     };
     EXPECT_EQ(received, expected);
 }

@@ -20,18 +20,17 @@ struct State {
     int moveX = 0, moveY = 0, trim1 = 0, trim2 = 0;
     std::array<int, 2> r1{}, r2{};
     std::array<int, 3> con1{}, con2{}, bri1{}, bri2{};
-    std::vector<std::array<int, 5>> borders;   // count, y0, strength0, y1, strength1
+    std::vector<std::array<int, 5>> borders; // count, y0, strength0, y1, strength1
     int selected = -1;
     bool operator==(const State&) const = default;
 };
 
 std::ostream& operator<<(std::ostream& os, const State& s)
 {
-    os << "files '" << s.file1 << "' '" << s.file2 << "' move " << s.moveX << "," << s.moveY
-       << " trim " << s.trim1 << "," << s.trim2 << " marks " << s.r1[0] << "," << s.r1[1] << ","
-       << s.r2[0] << "," << s.r2[1] << " con " << s.con1[0] << "," << s.con1[1] << ","
-       << s.con1[2] << "/" << s.con2[0] << "," << s.con2[1] << "," << s.con2[2] << " bri "
-       << s.bri1[0] << "," << s.bri1[1] << "," << s.bri1[2] << "/" << s.bri2[0] << ","
+    os << "files '" << s.file1 << "' '" << s.file2 << "' move " << s.moveX << "," << s.moveY << " trim " << s.trim1
+       << "," << s.trim2 << " marks " << s.r1[0] << "," << s.r1[1] << "," << s.r2[0] << "," << s.r2[1] << " con "
+       << s.con1[0] << "," << s.con1[1] << "," << s.con1[2] << "/" << s.con2[0] << "," << s.con2[1] << ","
+       << s.con2[2] << " bri " << s.bri1[0] << "," << s.bri1[1] << "," << s.bri1[2] << "/" << s.bri2[0] << ","
        << s.bri2[1] << "," << s.bri2[2] << " borders";
     for (const auto& b : s.borders)
         os << " [" << b[0] << " " << b[1] << " " << b[2] << " " << b[3] << " " << b[4] << "]";
@@ -115,13 +114,12 @@ State Example()
     return s;
 }
 
-const char kExampleFile[] =
-    "-psq1.0-\n[FILE1]\nD:\\scan\\a.jpg\n[FILE2]\nD:\\scan\\b.jpg\n"
-    "[MOVEX]\n12\n[MOVEY]\n-3\n[TRIM1]\n2\n[TRIM2]\n0\n"
-    "[RESIZE1]\n10\n14\n[RESIZE2]\n480\n500\n"
-    "[CONTRAST1]\n5\n0\n0\n[CONTRAST2]\n0\n0\n0\n"
-    "[BRIGHT1]\n0\n-8\n0\n[BRIGHT2]\n0\n0\n0\n"
-    "[BORDER]\n2\n35\n50\n40\n50\nEOF\n";
+const char kExampleFile[] = "-psq1.0-\n[FILE1]\nD:\\scan\\a.jpg\n[FILE2]\nD:\\scan\\b.jpg\n"
+                            "[MOVEX]\n12\n[MOVEY]\n-3\n[TRIM1]\n2\n[TRIM2]\n0\n"
+                            "[RESIZE1]\n10\n14\n[RESIZE2]\n480\n500\n"
+                            "[CONTRAST1]\n5\n0\n0\n[CONTRAST2]\n0\n0\n0\n"
+                            "[BRIGHT1]\n0\n-8\n0\n[BRIGHT2]\n0\n0\n0\n"
+                            "[BORDER]\n2\n35\n50\n40\n50\nEOF\n";
 
 std::string WithCrLf(const std::string& text)
 {
@@ -215,39 +213,81 @@ TEST_F(WorkStateTest, ReadingFollowsTheTagsLineByLine)
     using Change = std::function<void(State&)>;
     const std::string p300(300, 'q');
     const struct {
-        std::string body;   // after the magic line
-        Change change;      // from the baseline, beyond the boundaries being replaced
+        std::string body; // after the magic line
+        Change change;    // from the baseline, beyond the boundaries being replaced
     } cases[] = {
         {"", [](State&) {}},
         {"[MOVEX]\nabc\n", [](State& s) { s.moveX = 0; }},
         {"[MOVEX]\n 12a\n", [](State& s) { s.moveX = 12; }},
         {"[MOVEX]\n+7\n", [](State& s) { s.moveX = 7; }},
         {"[movex]\n9\n [MOVEY]\n9\n[MOVEY] \n9\n\nstray\n", [](State&) {}},
-        {"[TRIM1]\nEOF\n[TRIM2]\n6\n", [](State& s) { s.trim1 = 0; s.trim2 = 6; }},
+        {"[TRIM1]\nEOF\n[TRIM2]\n6\n",
+         [](State& s) {
+             s.trim1 = 0;
+             s.trim2 = 6;
+         }},
         {"[FILE1]\nx.png\n[FILE1]\ny.png\n", [](State& s) { s.file1 = "y.png"; }},
         {"[FILE2]\n\n", [](State& s) { s.file2 = ""; }},
-        {"[FILE1]\n" + p300 + "\n[TRIM1]\n5\n", [&](State& s) { s.file1 = p300.substr(0, 255); s.trim1 = 5; }},
+        {"[FILE1]\n" + p300 + "\n[TRIM1]\n5\n",
+         [&](State& s) {
+             s.file1 = p300.substr(0, 255);
+             s.trim1 = 5;
+         }},
         {"[MOVEY]\n-9\nEOF\n[MOVEX]\n5\n", [](State& s) { s.moveY = -9; }},
-        {"[RESIZE2]\n100\n", [](State& s) { s.r2[0] = 100; }},   // the file ends: the rest stays
+        {"[RESIZE2]\n100\n", [](State& s) { s.r2[0] = 100; }}, // the file ends: the rest stays
         {"[MOVEX]", [](State&) {}},
         // Values from a file are held within what the program can use.
         {"[MOVEX]\n99999999999\n[MOVEY]\n-99999999999\n",
-         [](State& s) { s.moveX = 1 << 20; s.moveY = -(1 << 20); }},
-        {"[TRIM1]\n-5\n[TRIM2]\n50\n", [](State& s) { s.trim1 = 0; s.trim2 = 20; }},
+         [](State& s) {
+             s.moveX = 1 << 20;
+             s.moveY = -(1 << 20);
+         }},
+        {"[TRIM1]\n-5\n[TRIM2]\n50\n",
+         [](State& s) {
+             s.trim1 = 0;
+             s.trim2 = 20;
+         }},
         {"[CONTRAST1]\n1000\n-1000\n-2147483649\n[BRIGHT2]\n256\n255\n-256\n",
-         [](State& s) { s.con1 = {255, -255, -255}; s.bri2 = {255, 255, -255}; }},
-        {"[RESIZE1]\n2147483647\n-2147483648\n", [](State& s) { s.r1 = {1 << 20, -(1 << 20)}; }},
+         [](State& s) {
+             s.con1 = {255, -255, -255};
+             s.bri2 = {255, 255, -255};
+         }},
+        {"[RESIZE1]\n2147483647\n-2147483648\n",
+         [](State& s) {
+             s.r1 = {1 << 20, -(1 << 20)};
+         }},
         // Boundaries: one per section, in file order, the first selected; two ends each.
         {"[BORDER]\n2\n1\n50\n2\n51\n[BORDER]\n2\n3\n52\n4\n53\n[BORDER]\n2\n5\n54\n6\n55\n",
-         [](State& s) { s.borders = {{2, 1, 50, 2, 51}, {2, 3, 52, 4, 53}, {2, 5, 54, 6, 55}}; }},
-        {"[BORDER]\n0\n[MOVEX]\n8\n", [](State& s) { s.borders = {{2, 0, 0, 0, 0}}; s.moveX = 8; }},
-        {"[BORDER]\n-4\n[MOVEX]\n8\n", [](State& s) { s.borders = {{2, 0, 0, 0, 0}}; s.moveX = 8; }},
-        {"[BORDER]\n1\n9\n50\n", [](State& s) { s.borders = {{2, 9, 50, 0, 0}}; }},
+         [](State& s) {
+             s.borders = {{2, 1, 50, 2, 51}, {2, 3, 52, 4, 53}, {2, 5, 54, 6, 55}};
+         }},
+        {"[BORDER]\n0\n[MOVEX]\n8\n",
+         [](State& s) {
+             s.borders = {{2, 0, 0, 0, 0}};
+             s.moveX = 8;
+         }},
+        {"[BORDER]\n-4\n[MOVEX]\n8\n",
+         [](State& s) {
+             s.borders = {{2, 0, 0, 0, 0}};
+             s.moveX = 8;
+         }},
+        {"[BORDER]\n1\n9\n50\n",
+         [](State& s) {
+             s.borders = {{2, 9, 50, 0, 0}};
+         }},
         {"[BORDER]\n3\n1\n50\n2\n50\n3\n50\n[MOVEX]\n8\n",
-         [](State& s) { s.borders = {{2, 1, 50, 2, 50}}; s.moveX = 8; }},
-        {"[BORDER]\n1000\n7\n50\n8\n50\n9\n50\n", [](State& s) { s.borders = {{2, 7, 50, 8, 50}}; }},
+         [](State& s) {
+             s.borders = {{2, 1, 50, 2, 50}};
+             s.moveX = 8;
+         }},
+        {"[BORDER]\n1000\n7\n50\n8\n50\n9\n50\n",
+         [](State& s) {
+             s.borders = {{2, 7, 50, 8, 50}};
+         }},
         {"[BORDER]\n2\n5000000\n50\n-5000000\n50\n",
-         [](State& s) { s.borders = {{2, 1 << 20, 50, -(1 << 20), 50}}; }},
+         [](State& s) {
+             s.borders = {{2, 1 << 20, 50, -(1 << 20), 50}};
+         }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.body);
@@ -291,7 +331,7 @@ TEST_F(WorkStateTest, SavingAndReadingAgainReproducesEveryStoredField)
 
     CPastiqDoc& other = NewDoc();
     ASSERT_TRUE(other.CDocument::OnOpenDocument(path.c_str()));
-    s.selected = 0;   // reading selects the first boundary
+    s.selected = 0; // reading selects the first boundary
     EXPECT_EQ(Capture(other), s);
 }
 
@@ -302,7 +342,7 @@ namespace {
 
 struct OpenCase {
     const char* name;
-    std::string file;             // {A}, {B}: image paths; {T}: a text file; {X}: a missing file
+    std::string file; // {A}, {B}: image paths; {T}: a text file; {X}: a missing file
     bool opened;
     std::vector<std::string> messages;
     std::function<void(const CPastiqDoc&)> check;
@@ -314,10 +354,10 @@ TEST_F(WorkStateTest, OpeningLoadsTheNamedImagesAtTheScaleOfTheMarks)
 {
     const std::string a = WriteFlat("a.png", 80, 60);
     const std::string b = WriteFlat("b.png", 30, 40);
-    const std::string work = WriteFile(
-        "w.psq", "-psq1.0-\n[FILE1]\n" + a + "\n[FILE2]\n" + b +
-                     "\n[MOVEX]\n12\n[MOVEY]\n-3\n[RESIZE1]\n0\n0\n[RESIZE2]\n60\n40\n"
-                     "[BORDER]\n2\n35\n50\n40\n50\n[BORDER]\n2\n5\n50\n6\n50\nEOF\n");
+    const std::string work = WriteFile("w.psq",
+                                       "-psq1.0-\n[FILE1]\n" + a + "\n[FILE2]\n" + b +
+                                           "\n[MOVEX]\n12\n[MOVEY]\n-3\n[RESIZE1]\n0\n0\n[RESIZE2]\n60\n40\n"
+                                           "[BORDER]\n2\n35\n50\n40\n50\n[BORDER]\n2\n5\n50\n6\n50\nEOF\n");
     CPastiqDoc& d = NewDoc();
     AttachRecorders();
     ASSERT_TRUE(d.OpenDocumentFile(work.c_str()));
@@ -330,9 +370,13 @@ TEST_F(WorkStateTest, OpeningLoadsTheNamedImagesAtTheScaleOfTheMarks)
     EXPECT_EQ(d.m_quietRowCount, 4) << "rows 0, 10, 20, 30 of 60 on flat pictures";
     EXPECT_EQ(d.m_currentBorder, d.m_gapFillParam.m_borders.GetHeadPosition());
     const UINT V = WM_VIEW_COMMAND, L = WM_LEFTPANE_COMMAND, R = WM_RIGHTPANE_COMMAND;
-    EXPECT_EQ(CodesSeenByFirstView(), (Codes{{V, VC_RELEASE_DC}, {V, VC_RESIZE_CANVAS},
-                                             {L, PC_RESET}, {R, PC_RESET}, {V, VC_ADJUST_LEFT},
-                                             {V, VC_ADJUST_RIGHT}, {V, VC_REBUILD}}));
+    EXPECT_EQ(CodesSeenByFirstView(), (Codes{{V, VC_RELEASE_DC},
+                                             {V, VC_RESIZE_CANVAS},
+                                             {L, PC_RESET},
+                                             {R, PC_RESET},
+                                             {V, VC_ADJUST_LEFT},
+                                             {V, VC_ADJUST_RIGHT},
+                                             {V, VC_REBUILD}}));
     EXPECT_TRUE(messages.empty());
 }
 
@@ -342,29 +386,42 @@ TEST_F(WorkStateTest, BadFilesGiveTheirMessageAndLeaveTheDocumentConsistent)
     const std::string b = WriteFlat("b.png", 30, 20);
     std::vector<uchar> png;
     cv::imencode(".png", cv::Mat(30, 30, CV_8UC3, cv::Scalar(9, 9, 9)), png);
-    const std::string truncated =
-        WriteFile("cut.png", std::string(png.begin(), png.begin() + png.size() / 3));
+    const std::string truncated = WriteFile("cut.png", std::string(png.begin(), png.begin() + png.size() / 3));
     const std::string text = WriteFile("text.png", "plain text\n");
     const std::string missing = Path("missing.png");
     const std::string longPath = Path(std::string(300, 'z'));
     const std::string header = "-psq1.0-\n[FILE1]\n{A}\n[FILE2]\n{B}\n";
 
     const OpenCase cases[] = {
-        {"a picture no decoder takes", "-psq1.0-\n[FILE1]\n{A}\n[FILE2]\n{T}\nEOF\n", false,
+        {"a picture no decoder takes",
+         "-psq1.0-\n[FILE1]\n{A}\n[FILE2]\n{T}\nEOF\n",
+         false,
          {"画像ﾌｧｲﾙ2が開けません：{T}"},
          [](const CPastiqDoc& d) {
              EXPECT_NE(d.m_source1.m_working, nullptr) << "image 1 stays prepared";
              EXPECT_EQ(d.m_quietRowCount, 0) << "the quiet rows are not searched";
          }},
-        {"a truncated picture", "-psq1.0-\n[FILE1]\n" + truncated + "\n[FILE2]\n{B}\nEOF\n", false,
-         {"画像ﾌｧｲﾙ1が開けません：" + truncated}, nullptr},
-        {"an image path that does not exist", "-psq1.0-\n[FILE1]\n{X}\n[FILE2]\n{B}\n", false,
-         {"画像ﾌｧｲﾙ1が開けません：{X}"}, nullptr},
-        {"an image path of 300 bytes", "-psq1.0-\n[FILE1]\n" + longPath + "\n[FILE2]\n{B}\n", false,
-         {"画像ﾌｧｲﾙ1が開けません：" + longPath.substr(0, 255)}, nullptr},
+        {"a truncated picture",
+         "-psq1.0-\n[FILE1]\n" + truncated + "\n[FILE2]\n{B}\nEOF\n",
+         false,
+         {"画像ﾌｧｲﾙ1が開けません：" + truncated},
+         nullptr},
+        {"an image path that does not exist",
+         "-psq1.0-\n[FILE1]\n{X}\n[FILE2]\n{B}\n",
+         false,
+         {"画像ﾌｧｲﾙ1が開けません：{X}"},
+         nullptr},
+        {"an image path of 300 bytes",
+         "-psq1.0-\n[FILE1]\n" + longPath + "\n[FILE2]\n{B}\n",
+         false,
+         {"画像ﾌｧｲﾙ1が開けません：" + longPath.substr(0, 255)},
+         nullptr},
         {"no path of image 2", "-psq1.0-\n[FILE1]\n{A}\n[FILE2]\n\nEOF\n", false, {}, nullptr},
         {"a foreign first line", "PSQ\n[FILE1]\n{X}\n", false, {kBadFormat}, nullptr},
-        {"missing tags", header + "EOF\n", true, {},
+        {"missing tags",
+         header + "EOF\n",
+         true,
+         {},
          [](const CPastiqDoc& d) {
              EXPECT_EQ(d.m_source2.m_scale, 1.0) << "no usable marks";
              EXPECT_EQ(d.m_gapFillParam.m_borders.GetCount(), 0);
@@ -372,7 +429,8 @@ TEST_F(WorkStateTest, BadFilesGiveTheirMessageAndLeaveTheDocumentConsistent)
         {"huge and negative numbers",
          header + "[MOVEX]\n-99999999999\n[MOVEY]\n99999999999\n[TRIM1]\n-1\n[TRIM2]\n2147483647\n"
                   "[RESIZE1]\n-2147483648\n0\n[RESIZE2]\n2147483647\n0\n[CONTRAST2]\n-9999\n0\n9999\n",
-         true, {},
+         true,
+         {},
          [](const CPastiqDoc& d) {
              EXPECT_EQ(d.m_moveX, 0);
              EXPECT_EQ(d.m_moveY, 30) << "held within the margin the canvas will get (h1)";
@@ -382,9 +440,15 @@ TEST_F(WorkStateTest, BadFilesGiveTheirMessageAndLeaveTheDocumentConsistent)
              EXPECT_EQ(d.m_source2.m_contrast[0], -255);
              EXPECT_EQ(d.m_source2.m_contrast[2], 255);
          }},
-        {"a boundary section with 0 ends", header + "[BORDER]\n0\nEOF\n", true, {},
+        {"a boundary section with 0 ends",
+         header + "[BORDER]\n0\nEOF\n",
+         true,
+         {},
          [](const CPastiqDoc& d) { EXPECT_EQ(d.m_gapFillParam.m_borders.GetCount(), 1); }},
-        {"a boundary section of 1000 ends", header + "[BORDER]\n1000\n1\n50\n2\n50\nEOF\n", true, {},
+        {"a boundary section of 1000 ends",
+         header + "[BORDER]\n1000\n1\n50\n2\n50\nEOF\n",
+         true,
+         {},
          [](const CPastiqDoc& d) {
              ASSERT_EQ(d.m_gapFillParam.m_borders.GetCount(), 1);
              const auto* e = static_cast<const CTeachEdge*>(

@@ -47,7 +47,8 @@ void PaintPhotoLike(TestImage& img, unsigned seed, int x0, int x1)
         double fx, fy, fxy, p1, p2, p3;
     } wave[3];
     for (Wave& w : wave)
-        w = {0.02 + 0.1 * unit(), 0.02 + 0.1 * unit(), 0.01 + 0.05 * unit(), 6.3 * unit(), 6.3 * unit(), 6.3 * unit()};
+        w = {0.02 + 0.1 * unit(), 0.02 + 0.1 * unit(), 0.01 + 0.05 * unit(),
+             6.3 * unit(),        6.3 * unit(),        6.3 * unit()};
     struct Edge {
         double a, b, c;
         int shift[3];
@@ -64,8 +65,8 @@ void PaintPhotoLike(TestImage& img, unsigned seed, int x0, int x1)
             unsigned char* px = img.Pixel(x, y);
             for (int c = 0; c < 3; c++) {
                 const Wave& w = wave[c];
-                double v = 128 + 60 * std::sin(x * w.fx + w.p1) * std::cos(y * w.fy + w.p2)
-                           + 30 * std::sin((x + y) * w.fxy + w.p3);
+                double v = 128 + 60 * std::sin(x * w.fx + w.p1) * std::cos(y * w.fy + w.p2) +
+                           30 * std::sin((x + y) * w.fxy + w.p3);
                 for (const Edge& e : edges)
                     if (e.a * x + e.b * y + e.c > 0)
                         v += e.shift[c];
@@ -123,7 +124,8 @@ ReferenceStats ReferenceFill(CGapFillParam& param)
         const int wL = band + m - E;
         const int wR = E - m;
         for (int c = 0; c < 3; c++)
-            out[c] = static_cast<int>(static_cast<double>(pL[c] * wL) / band + static_cast<double>(pR[c] * wR) / band);
+            out[c] = static_cast<int>(static_cast<double>(pL[c] * wL) / band +
+                                      static_cast<double>(pR[c] * wR) / band);
     };
     const bool edgeColumnsInside = 0 <= m && m < W && 0 <= o && o < W;
 
@@ -136,7 +138,7 @@ ReferenceStats ReferenceFill(CGapFillParam& param)
             int out[3];
             if (f.HitTestEdge(borders, p, m, o, 2, copy, pos, moveY)) {
                 if (!edgeColumnsInside)
-                    continue;   // the ends could not be read
+                    continue; // the ends could not be read
                 ++stats.alongBoundary;
                 const int yL = copy.m_y[0];
                 const int yR = copy.m_y[1] + moveY;

@@ -30,22 +30,22 @@ class Recorder : public CWnd {
 public:
     struct Message {
         UINT id;
-        int value;   // the percentage or the status
+        int value; // the percentage or the status
     };
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
-    CGapFillParam* param = nullptr;                 // checked: the pointers point into it
-    std::function<void(int percent)> onProgress;    // runs inside the progress handler
+    CGapFillParam* param = nullptr;              // checked: the pointers point into it
+    std::function<void(int percent)> onProgress; // runs inside the progress handler
     std::vector<Message> messages;
     bool pointersOk = true;
 };
 
 // What the plain fill did with the gap's pixels.
 struct ReferenceStats {
-    int alongBoundary = 0;   // boundary branch
-    int clampedRead = 0;     // boundary branch reads that took the nearest row
-    int searched = 0;        // search branch with a slope that counted
-    int leftAlone = 0;       // search branch where no slope counted
+    int alongBoundary = 0; // boundary branch
+    int clampedRead = 0;   // boundary branch reads that took the nearest row
+    int searched = 0;      // search branch with a slope that counted
+    int leftAlone = 0;     // search branch where no slope counted
 };
 
 // The fill's rule transcribed one pixel after the other, with the geometry operations themselves;

@@ -65,8 +65,9 @@ std::string FirstDifference(TestImage& a, TestImage& b)
         for (int x = 0; x < a.image.width; x++)
             for (int c = 0; c < 4; c++)
                 if (a.Pixel(x, y)[c] != b.Pixel(x, y)[c])
-                    return "pixel (" + std::to_string(x) + ", " + std::to_string(y) + ") byte " + std::to_string(c)
-                           + ": " + std::to_string(a.Pixel(x, y)[c]) + " vs " + std::to_string(b.Pixel(x, y)[c]);
+                    return "pixel (" + std::to_string(x) + ", " + std::to_string(y) + ") byte " +
+                           std::to_string(c) + ": " + std::to_string(a.Pixel(x, y)[c]) + " vs " +
+                           std::to_string(b.Pixel(x, y)[c]);
     return "none";
 }
 
@@ -78,7 +79,7 @@ struct FillCase {
     const char* name;
     int W, H, top, h1, m, band, moveY;
     std::vector<Boundary> boundaries;
-    int randomBoundaries;   // more, of every kind, from the seed
+    int randomBoundaries; // more, of every kind, from the seed
     unsigned seed;
 };
 
@@ -86,7 +87,9 @@ struct FillCase {
 void AddRandomBoundaries(Fill& f, const FillCase& c)
 {
     std::mt19937 rng(c.seed * 7919u + 1u);
-    const auto pick = [&rng](int lo, int hi) { return lo + static_cast<int>(rng() % static_cast<unsigned>(hi - lo + 1)); };
+    const auto pick = [&rng](int lo, int hi) {
+        return lo + static_cast<int>(rng() % static_cast<unsigned>(hi - lo + 1));
+    };
     for (int b = 0; b < c.randomBoundaries; b++) {
         int y0 = pick(-15, c.h1 + 15);
         int y1 = y0;
@@ -165,7 +168,17 @@ TEST(GapFill, MatchesThePlainRuleByteForByte)
 TEST(GapFill, MatchesThePlainRuleAtPhotoSizes)
 {
     const FillCase cases[] = {
-        {"band 16, 1000 rows from row 1000, 2 boundaries", 1330, 3000, 1000, 1000, 1300, 16, 4, {{300, 340}, {700, 100}}, 0, 21},
+        {"band 16, 1000 rows from row 1000, 2 boundaries",
+         1330,
+         3000,
+         1000,
+         1000,
+         1300,
+         16,
+         4,
+         {{300, 340}, {700, 100}},
+         0,
+         21},
         {"band 128, 300 rows from row 300", 1420, 900, 300, 300, 1280, 128, 0, {}, 0, 22},
     };
     for (const FillCase& c : cases) {
@@ -190,9 +203,9 @@ TEST(GapFill, TriesTheSixtySlopesFromMinusThreeAndKeepsTheFirstOfEqualDifference
     };
     struct Case {
         const char* name;
-        unsigned char left[3];    // every left row
+        unsigned char left[3]; // every left row
         std::vector<Px> leftRows;
-        unsigned char right[3];   // every right row
+        unsigned char right[3]; // every right row
         std::vector<Px> rightRows;
         unsigned char expected[3];
     };
@@ -202,8 +215,12 @@ TEST(GapFill, TriesTheSixtySlopesFromMinusThreeAndKeepsTheFirstOfEqualDifference
         // Only -3.0 joins rows 8 and 2 (-2.9 joins 7 and 2).
         {"-3.0 is tried", {50, 50, 50}, {{8, 9, 9, 9}}, {90, 90, 90}, {{2, 9, 9, 9}}, {9, 9, 9}},
         // Every line differs by 2; the first slope's right end (row 2) decides.
-        {"ties go to the most negative slope", {50, 50, 50}, {}, {52, 50, 50},
-         {{2, 50, 52, 50}, {4, 50, 50, 48}, {6, 48, 50, 50}}, {50, 52, 50}},
+        {"ties go to the most negative slope",
+         {50, 50, 50},
+         {},
+         {52, 50, 50},
+         {{2, 50, 52, 50}, {4, 50, 50, 48}, {6, 48, 50, 50}},
+         {50, 52, 50}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -240,8 +257,8 @@ TEST(GapFill, EqualEndColoursGiveExactlyThatColourAndAlphaIsKept)
                 p[0] = 37, p[1] = 142, p[2] = 201;
                 f.dst.Pixel(x, y)[3] = 77;
             }
-        f.AddBoundary(3, 12);    // a boundary branch ...
-        f.AddBoundary(15, 15);   // ... and pixels between the two that no slope may leave
+        f.AddBoundary(3, 12);  // a boundary branch ...
+        f.AddBoundary(15, 15); // ... and pixels between the two that no slope may leave
         auto [expected, stats] = f.Reference();
         ASSERT_GT(stats.alongBoundary, 0);
         ASSERT_GT(stats.searched, 0);
@@ -326,7 +343,7 @@ TEST(GapFill, CancelStopsBeforeTheNextPixel)
     };
     EXPECT_EQ(f.Run(), 0u);
     const int total = 20 * 12;
-    const int last = (37 * total + 99) / 100;   // the first pixel at 37 %
+    const int last = (37 * total + 99) / 100; // the first pixel at 37 %
     for (int k = 0; k < total; k++) {
         const int x = 6 + k % 12;
         const int y = 10 + k / 12;
@@ -347,7 +364,7 @@ TEST(GapFill, LeavesThePictureAloneWhenTheGapCannotBeRead)
         const char* name;
         int W, H, top, h1, m, band;
         bool srcMissing;
-        int gapWidthError;   // added to m_gapWidth
+        int gapWidthError; // added to m_gapWidth
         size_t progressMessages;
     };
     const Case cases[] = {

@@ -42,9 +42,8 @@ TEST(CDrawFunc, AngleRunsCounterClockwiseFromPlusX)
         double angle;
     };
     const Case cases[] = {
-        {{5, 5}, {5, 5}, 0.0},      {{0, 0}, {10, 0}, 0.0},     {{0, 0}, {10, -10}, 45.0},
-        {{0, 0}, {0, -10}, 90.0},   {{0, 0}, {-10, 0}, 180.0},  {{0, 0}, {0, 10}, 270.0},
-        {{0, 0}, {10, 10}, 315.0},  {{3, 4}, {2, 4}, 180.0},
+        {{5, 5}, {5, 5}, 0.0},     {{0, 0}, {10, 0}, 0.0},   {{0, 0}, {10, -10}, 45.0}, {{0, 0}, {0, -10}, 90.0},
+        {{0, 0}, {-10, 0}, 180.0}, {{0, 0}, {0, 10}, 270.0}, {{0, 0}, {10, 10}, 315.0}, {{3, 4}, {2, 4}, 180.0},
     };
     for (const Case& c : cases)
         EXPECT_EQ(f.GetAngle(c.p1, c.p2), c.angle) << c.p2.x << "," << c.p2.y;
@@ -86,8 +85,8 @@ TEST(CDrawFunc, SideOfLineCountsOnOrAboveAsPlus)
     };
     for (const Case& c : cases)
         EXPECT_EQ(f.SideOfLine(c.p1, c.p2, c.p), c.side)
-            << "(" << c.p1.x << "," << c.p1.y << ")-(" << c.p2.x << "," << c.p2.y << ") at (" << c.p.x
-            << "," << c.p.y << ")";
+            << "(" << c.p1.x << "," << c.p1.y << ")-(" << c.p2.x << "," << c.p2.y << ") at (" << c.p.x << ","
+            << c.p.y << ")";
 
     // Exactly 45 degrees is solved for the row, exactly 90 for the column.
     EXPECT_FALSE(f.PrepareLine({0, 0}, {10, -10}).steep);
@@ -101,11 +100,11 @@ TEST(CDrawFunc, GetSidesWritesOneEntryPerBoundaryInListOrder)
     Borders b;
     int sides[5] = {7, 7, 7, 7, 7};
     b.f.GetSides(b.list, 0, 100, {50, 10}, sides);
-    EXPECT_EQ(sides[0], 7);   // empty list: nothing written
+    EXPECT_EQ(sides[0], 7); // empty list: nothing written
 
-    b.Add(5, 5);     // above the point
-    b.Add(20, 20);   // below it
-    b.Add(10, 10);   // through it: counts as above
+    b.Add(5, 5);   // above the point
+    b.Add(20, 20); // below it
+    b.Add(10, 10); // through it: counts as above
     b.f.GetSides(b.list, 0, 100, {50, 10}, sides);
     EXPECT_EQ((std::vector<int>(sides, sides + 5)), (std::vector<int>{-1, 1, 1, 7, 7}));
 
@@ -127,7 +126,7 @@ TEST(CDrawFunc, HitTestWithToleranceTwoOnAHorizontalBoundary)
     };
     // On rows 8 and 12 the line runs through two corners of the square and separates no pair;
     // column 0 is an end, not strictly between the ends.
-    const Case cases[] = {{{50, 9}, 1},  {{50, 10}, 1}, {{50, 11}, 1}, {{50, 8}, 0},
+    const Case cases[] = {{{50, 9}, 1},  {{50, 10}, 1}, {{50, 11}, 1},  {{50, 8}, 0},
                           {{50, 12}, 0}, {{0, 10}, 0},  {{100, 10}, 0}, {{1, 10}, 1}};
     for (const Case& c : cases) {
         CTeachEdge out = Edge(-1, -1, -1);
@@ -138,7 +137,7 @@ TEST(CDrawFunc, HitTestWithToleranceTwoOnAHorizontalBoundary)
             EXPECT_EQ(out.m_y[1], 10);
             EXPECT_EQ(out.m_strength[0], 33);
         } else {
-            EXPECT_EQ(out.m_y[0], -1);   // a miss leaves the record as it was
+            EXPECT_EQ(out.m_y[0], -1); // a miss leaves the record as it was
         }
     }
 }
@@ -149,7 +148,7 @@ TEST(CDrawFunc, HitTestTakesTheFirstBoundaryAndReportsTheLastPositionOnAMiss)
     CTeachEdge out = Edge(-1, -1);
     POSITION pos = nullptr;
     EXPECT_EQ(b.f.HitTestEdge(b.list, {50, 10}, 0, 100, 2, out, pos), 0);
-    EXPECT_EQ(pos, nullptr);   // empty list: position untouched
+    EXPECT_EQ(pos, nullptr); // empty list: position untouched
 
     POSITION first = b.Add(10, 10);
     b.Add(11, 9);
@@ -172,7 +171,7 @@ TEST(CDrawFunc, HitTestTakesTheFirstBoundaryAndReportsTheLastPositionOnAMiss)
 TEST(CDrawFunc, HitTestOnSteepBoundariesAndWithTheRightEndOffset)
 {
     Borders b;
-    b.Add(0, 100);   // from (10, 0) to (14, 100): steep, rising by rows
+    b.Add(0, 100); // from (10, 0) to (14, 100): steep, rising by rows
     CTeachEdge out{};
     POSITION pos = nullptr;
     struct Case {
@@ -181,11 +180,15 @@ TEST(CDrawFunc, HitTestOnSteepBoundariesAndWithTheRightEndOffset)
         int hit;
     };
     const Case cases[] = {
-        {{12, 50}, 0, 1},  {{14, 50}, 0, 1}, {{15, 50}, 0, 0}, {{9, 50}, 0, 0},
-        {{12, 0}, 0, 0},   // an end row is not strictly between the ends
+        {{12, 50}, 0, 1},
+        {{14, 50}, 0, 1},
+        {{15, 50}, 0, 0},
+        {{9, 50}, 0, 0},
+        {{12, 0}, 0, 0}, // an end row is not strictly between the ends
         {{12, 100}, 0, 0},
         // With the right end 200 rows lower the line passes (12, 100).
-        {{12, 100}, 100, 1}, {{14, 50}, 100, 0},
+        {{12, 100}, 100, 1},
+        {{14, 50}, 100, 0},
     };
     for (const Case& c : cases)
         EXPECT_EQ(b.f.HitTestEdge(b.list, c.p, 10, 14, 2, out, pos, c.offset), c.hit)
@@ -238,7 +241,7 @@ TEST(CDrawFunc, ListOperations)
     b.f.CopyEdge(huge, target);
     EXPECT_EQ(target.m_count, 100000);
     EXPECT_EQ(target.m_y[1], 2);
-    b.f.SetEdgeY(b.list, p3, 255, 1);   // beyond the record's count of 3: no change
+    b.f.SetEdgeY(b.list, p3, 255, 1); // beyond the record's count of 3: no change
     EXPECT_EQ(b.At(p3).m_y[255], 0);
 
     // DeleteAllEdges skips null elements and empties the list.

@@ -68,4 +68,4 @@ inline HLOCAL MakeText(const char* text)
     return block;
 }
 
-}  // namespace plugin
+} // namespace plugin

@@ -34,7 +34,7 @@ unsigned Read32(const std::vector<unsigned char>& d, size_t at)
     return d[at] | (d[at + 1] << 8) | (d[at + 2] << 16) | (static_cast<unsigned>(d[at + 3]) << 24);
 }
 
-}  // namespace
+} // namespace
 
 SPI_EXPORT void TestSetShortBits(int value)
 {

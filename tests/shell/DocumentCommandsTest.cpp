@@ -35,7 +35,7 @@ namespace {
 
 struct State {
     BOOL enabled;
-    int check;   // -1: the rule sets no mark
+    int check; // -1: the rule sets no mark
 };
 
 class DocumentCommandsTest : public ShellTest {
@@ -98,14 +98,15 @@ TEST_F(DocumentCommandsTest, WithoutCompositeOnlyTheCommandsThatNeedNoneAreEnabl
 {
     ASSERT_TRUE(Start());
     ASSERT_EQ(Doc()->m_composite, nullptr);
-    const UINT disabled[] = {ID_TEST_FILL, ID_TRIM_IMAGE1, ID_TRIM_IMAGE2, ID_DETAILED_FILL, ID_SAVE_LEFT_HISTOGRAM,
-                             ID_APPLY_SIZE_ADJUST, ID_SAVE_COMPOSITE, ID_SAVE_RIGHT_HISTOGRAM, ID_MOVE_UP,
-                             ID_MOVE_DOWN, ID_MOVE_LEFT, ID_MOVE_RIGHT};
+    const UINT disabled[] = {
+        ID_TEST_FILL,         ID_TRIM_IMAGE1,    ID_TRIM_IMAGE2,          ID_DETAILED_FILL, ID_SAVE_LEFT_HISTOGRAM,
+        ID_APPLY_SIZE_ADJUST, ID_SAVE_COMPOSITE, ID_SAVE_RIGHT_HISTOGRAM, ID_MOVE_UP,       ID_MOVE_DOWN,
+        ID_MOVE_LEFT,         ID_MOVE_RIGHT};
     for (UINT id : disabled)
         EXPECT_FALSE(Query(id).enabled) << id;
-    const UINT enabled[] = {ID_CLEAR_RESULT, ID_ADD_BORDER, ID_DELETE_BORDER, ID_MODIFY_BORDER, ID_SIZE_ADJUST_TOP,
-                            ID_SIZE_ADJUST_BOTTOM, ID_SHOW_TEACHING, ID_OPEN_IMAGES, ID_SYSTEM_SETTINGS,
-                            ID_HOME_PAGE};
+    const UINT enabled[] = {ID_CLEAR_RESULT,    ID_ADD_BORDER,         ID_DELETE_BORDER, ID_MODIFY_BORDER,
+                            ID_SIZE_ADJUST_TOP, ID_SIZE_ADJUST_BOTTOM, ID_SHOW_TEACHING, ID_OPEN_IMAGES,
+                            ID_SYSTEM_SETTINGS, ID_HOME_PAGE};
     for (UINT id : enabled)
         EXPECT_TRUE(Query(id).enabled) << id;
 }
@@ -140,8 +141,10 @@ TEST_F(DocumentCommandsTest, MovesStayInsideTheMarginAndTeachModesCheckTheirItem
         UINT id;
         int mode;
     };
-    const Mode modes[] = {{ID_ADD_BORDER, TEACH_ADD}, {ID_DELETE_BORDER, TEACH_DELETE},
-                          {ID_MODIFY_BORDER, TEACH_MODIFY}, {ID_SIZE_ADJUST_TOP, TEACH_SIZE_TOP},
+    const Mode modes[] = {{ID_ADD_BORDER, TEACH_ADD},
+                          {ID_DELETE_BORDER, TEACH_DELETE},
+                          {ID_MODIFY_BORDER, TEACH_MODIFY},
+                          {ID_SIZE_ADJUST_TOP, TEACH_SIZE_TOP},
                           {ID_SIZE_ADJUST_BOTTOM, TEACH_SIZE_BOTTOM}};
     for (const Mode& chosen : modes) {
         doc->m_showTeaching = 0;
@@ -195,7 +198,8 @@ TEST_F(DocumentCommandsTest, ImageTwoIsMovedRightOnlyWhileItStaysOnTheCanvas)
     EXPECT_EQ(doc->m_moveX, 199) << "o = 299, the canvas's last column";
     const auto* lastColumn = reinterpret_cast<const unsigned char*>(doc->m_composite->imageData) +
                              (doc->m_margin + 1) * doc->m_composite->widthStep + 299 * 4;
-    EXPECT_EQ(std::vector<int>(lastColumn, lastColumn + 3), (std::vector<int>{160, 80, 95})) << "image 2's first column";
+    EXPECT_EQ(std::vector<int>(lastColumn, lastColumn + 3), (std::vector<int>{160, 80, 95}))
+        << "image 2's first column";
     // The view's move does nothing either, when the command is sent past the rule.
     doc->SendViewCommand(VC_MOVE_RIGHT);
     EXPECT_EQ(doc->m_moveX, 199);
@@ -222,10 +226,10 @@ TEST_F(DocumentCommandsTest, CommandsThatChangeTheCompositeWaitForARunningFill)
     CWinThread running;
     doc->m_gapFillThread = &running;
     // The exports too: they read the pixels the worker writes.
-    const UINT held[] = {ID_MOVE_UP, ID_MOVE_DOWN, ID_MOVE_LEFT, ID_MOVE_RIGHT, ID_TRIM_IMAGE1, ID_TRIM_IMAGE2,
-                         ID_TEST_FILL, ID_DETAILED_FILL, ID_APPLY_SIZE_ADJUST, ID_CLEAR_RESULT, ID_OPEN_IMAGES,
-                         ID_FILE_NEW, ID_FILE_OPEN, ID_SAVE_COMPOSITE, ID_SAVE_LEFT_HISTOGRAM,
-                         ID_SAVE_RIGHT_HISTOGRAM};
+    const UINT held[] = {ID_MOVE_UP,           ID_MOVE_DOWN,      ID_MOVE_LEFT,           ID_MOVE_RIGHT,
+                         ID_TRIM_IMAGE1,       ID_TRIM_IMAGE2,    ID_TEST_FILL,           ID_DETAILED_FILL,
+                         ID_APPLY_SIZE_ADJUST, ID_CLEAR_RESULT,   ID_OPEN_IMAGES,         ID_FILE_NEW,
+                         ID_FILE_OPEN,         ID_SAVE_COMPOSITE, ID_SAVE_LEFT_HISTOGRAM, ID_SAVE_RIGHT_HISTOGRAM};
     for (UINT id : held)
         EXPECT_FALSE(Query(id).enabled) << id;
     int asked = 0;
@@ -304,7 +308,7 @@ TEST_F(DocumentCommandsTest, TrimAsksForColumnsFromZeroToTwenty)
         EXPECT_EQ(dialog.GetWindowText(), "ﾄﾘﾑ");
         shown = dialog.GetDlgItem(IDC_TRIM)->GetWindowText();
         dialog.GetDlgItem(IDC_TRIM)->SetWindowText("21");
-        dialog.OnOK();   // refused: the dialog stays
+        dialog.OnOK(); // refused: the dialog stays
         dialog.GetDlgItem(IDC_TRIM)->SetWindowText("5");
         dialog.OnOK();
     });
@@ -327,7 +331,7 @@ TEST_F(DocumentCommandsTest, TrimRefusesMinusOneAndAnEmptyFieldAndCancelAfterTyp
     struct Entry {
         const char* typed;
         int button;
-        const char* message;   // null: accepted
+        const char* message; // null: accepted
     };
     // The refused entries leave the dialog open: the last entry is still taken.
     const Entry refused[] = {{"-1", IDOK, "0 から 20 までの整数を入力してください。"},
@@ -404,10 +408,10 @@ TEST_F(DocumentCommandsTest, OpenDialogRefusesAnEmptyPath)
     CDialog::SetModalRunner([&](CDialog& dialog) {
         dialog.GetDlgItem(IDC_FILE1)->SetWindowText("  ");
         dialog.GetDlgItem(IDC_FILE2)->SetWindowText("");
-        dialog.OnOK();   // stays open
+        dialog.OnOK(); // stays open
         okResult = static_cast<CDlgOpen&>(dialog).m_file1 == "  " ? 1 : 0;
         dialog.GetDlgItem(IDC_FILE2)->SetWindowText("x.png");
-        dialog.OnOK();   // blanks count as a path
+        dialog.OnOK(); // blanks count as a path
     });
     CDlgOpen dialog(nullptr, Doc());
     EXPECT_EQ(dialog.DoModal(), IDOK);
@@ -468,7 +472,7 @@ TEST_F(DocumentCommandsTest, SettingsSheetChecksItsFieldsInOrderAndWritesOnOk)
         const char* step;
         const char* gosa;
         const char* haba;
-        const char* message;   // null: accepted
+        const char* message; // null: accepted
     };
     const Entry entries[] = {
         {"0", "500", "9", "1 から 999 までの整数を入力してください。"},
@@ -505,7 +509,7 @@ TEST_F(DocumentCommandsTest, SettingsSheetChecksItsFieldsInOrderAndWritesOnOk)
     EXPECT_EQ(GetProfileInt("Settings", "sys_step", 0), 999);
     EXPECT_EQ(GetProfileInt("Settings", "sys_gosa", -5), 200);
     EXPECT_EQ(GetProfileInt("Settings", "sys_haba", 0), 100);
-    EXPECT_EQ(GetProfileInt("Settings", "sys_load", 0), -1);   // no button selected
+    EXPECT_EQ(GetProfileInt("Settings", "sys_load", 0), -1); // no button selected
     EXPECT_EQ(Doc()->m_sysStep, 999);
 }
 
@@ -513,7 +517,7 @@ TEST_F(DocumentCommandsTest, SettingsSheetShowsTheProfilesStripWidthNotTheDocume
 {
     WriteProfileInt("Settings", "sys_haba", 9);
     ASSERT_TRUE(Start());
-    Doc()->m_sysHaba = 33;   // as the match button leaves it: the profile keeps 9
+    Doc()->m_sysHaba = 33; // as the match button leaves it: the profile keeps 9
     CString shown;
     CPropertySheet::SetModalRunner([&](CPropertySheet& sheet) {
         shown = sheet.GetPage(0)->GetDlgItem(IDC_SYS_HABA)->GetWindowText();
@@ -602,8 +606,8 @@ TEST_F(DocumentCommandsTest, RealSaveDialogsExtensionFollowsATypeChangeBeforeCon
     QDir::setCurrent(QString::fromStdString(PathOf("")));
     struct Case {
         const char* name;
-        int downsBefore;   // type changes, one key each, from the preset "JPEG" before typing
-        int downsAfter;    // and after typing, before confirming
+        int downsBefore; // type changes, one key each, from the preset "JPEG" before typing
+        int downsAfter;  // and after typing, before confirming
         const char* extension;
     };
     for (const Case c : {Case{"first", 2, 0, "png"}, Case{"second", 2, 1, "tif"}}) {
@@ -637,7 +641,7 @@ TEST_F(DocumentCommandsTest, RealSaveDialogsExtensionFollowsATypeChangeBeforeCon
                 QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
             QTest::mouseClick(save, Qt::LeftButton);
             if (dialog->isVisible())
-                dialog->reject();   // the name was not taken: the dialog ends all the same
+                dialog->reject(); // the name was not taken: the dialog ends all the same
         });
         user.start(20);
         Command(ID_SAVE_COMPOSITE);

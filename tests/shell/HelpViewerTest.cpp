@@ -19,15 +19,18 @@ namespace {
 
 std::string BuiltHelpFile()
 {
-    return QFileInfo(QCoreApplication::applicationDirPath() + "/../Ostrelmix.chm").absoluteFilePath().toStdString();
+    return QFileInfo(QCoreApplication::applicationDirPath() + "/../Ostrelmix.chm")
+        .absoluteFilePath()
+        .toStdString();
 }
 
 TEST_F(ShellTest, HelpCommandsWithoutAHelpFileSayTheHelpCannotStart)
 {
-    ASSERT_TRUE(Start());   // the help path names a file that does not exist
+    ASSERT_TRUE(Start()); // the help path names a file that does not exist
     Frame()->OnCmdMsg(ID_HELP, CN_COMMAND, nullptr);
     Frame()->OnCmdMsg(ID_HELP_SEARCH, CN_COMMAND, nullptr);
-    EXPECT_EQ(messages, (std::vector<std::string>{"ヘルプの起動に失敗しました。", "ヘルプの起動に失敗しました。"}));
+    EXPECT_EQ(messages,
+              (std::vector<std::string>{"ヘルプの起動に失敗しました。", "ヘルプの起動に失敗しました。"}));
 }
 
 TEST_F(ShellTest, HelpWindowShowsTheContentsAndFindsPagesByWord)

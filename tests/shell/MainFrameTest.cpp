@@ -80,9 +80,15 @@ TEST_F(ShellTest, PostFilterButtonsSendTheirCodesThroughTheDocument)
         int code;
     };
     const Case cases[] = {
-        {IDC_FILTER_REVERT, VC_FILTER_REVERT}, {IDC_SHARPEN_RGB, VC_SHARPEN_RGB}, {IDC_SHARPEN_R, VC_SHARPEN_R},
-        {IDC_NOISE_G, VC_NOISE_G},             {IDC_MEDIAN_B, VC_MEDIAN_B},       {IDC_BLUR_RGB, VC_BLUR_RGB},
-        {IDC_DILATE_R, VC_DILATE_R},           {IDC_DILATE_RGB, VC_DILATE_RGB},   {IDC_ERODE_B, VC_ERODE_B},
+        {IDC_FILTER_REVERT, VC_FILTER_REVERT},
+        {IDC_SHARPEN_RGB, VC_SHARPEN_RGB},
+        {IDC_SHARPEN_R, VC_SHARPEN_R},
+        {IDC_NOISE_G, VC_NOISE_G},
+        {IDC_MEDIAN_B, VC_MEDIAN_B},
+        {IDC_BLUR_RGB, VC_BLUR_RGB},
+        {IDC_DILATE_R, VC_DILATE_R},
+        {IDC_DILATE_RGB, VC_DILATE_RGB},
+        {IDC_ERODE_B, VC_ERODE_B},
     };
     for (const Case& c : cases) {
         recorder.codes.clear();
@@ -99,7 +105,7 @@ TEST_F(ShellTest, ClosingWhileAFillRunsStopsTheFillAndWaitsForItsEnd)
     Doc()->m_gapFillThread = &running;
     Frame()->OnClose();
     EXPECT_EQ(Doc()->m_gapFillParam.m_cancel.load(), 1);
-    ASSERT_NE(Frame()->GetWidget(), nullptr);   // still open
+    ASSERT_NE(Frame()->GetWidget(), nullptr); // still open
     Doc()->m_gapFillThread = nullptr;
     Close();
     // The close retry and the idle timer of the destroyed frame come to nothing once the frame
@@ -156,8 +162,8 @@ TEST_F(ShellTest, AboutBoxShowsTheBannerTheIconAndTheVersionText)
     EXPECT_EQ(banner.height(), 115);
     EXPECT_TRUE(argb(banner) == argb(DrawTitleBanner()));
     ASSERT_FALSE(icon.isNull());
-    EXPECT_TRUE(argb(icon) == argb(DrawApplicationIcon().scaled(icon.size(), Qt::KeepAspectRatio,
-                                                                   Qt::SmoothTransformation)));
+    EXPECT_TRUE(argb(icon) ==
+                argb(DrawApplicationIcon().scaled(icon.size(), Qt::KeepAspectRatio, Qt::SmoothTransformation)));
 }
 
 TEST_F(ShellTest, WindowPlacementIsRestoredAndWrittenBack)
@@ -215,7 +221,7 @@ TEST_F(ShellTest, StoredRectangleTextReadsAtFixedOffsets)
         {"-008 -008 1288 1008", {-8, -8, 1288, 1008}},
         {"10000 0020 1044 0760", {10000, 20, 1044, 760}},
         {"-1280 0000 -1000 0740", {-1280, 0, -1000, 0}},
-        {"abcd 0020", {0, 20, 0, 0}},   // no digits, and offsets past the end read as 0
+        {"abcd 0020", {0, 20, 0, 0}}, // no digits, and offsets past the end read as 0
     };
     for (const Case& c : cases) {
         const RECT r = CPersistentFrame::ParseRect(c.text);
@@ -259,4 +265,3 @@ TEST_F(ShellTest, StartWithAFileThatCannotBeOpenedEndsWithoutAWindow)
 }
 
 } // namespace
-

@@ -70,7 +70,7 @@ protected:
         doc->m_quietRowCount = static_cast<int>(rows.size());
         std::copy(rows.begin(), rows.end(), doc->m_quietRows);
         Click(*left, IDC_RADIO_MATCH_QUIET);
-        Click(*left, IDC_RADIO_LUMINANCE);   // the match choice counts after an exchange
+        Click(*left, IDC_RADIO_LUMINANCE); // the match choice counts after an exchange
     }
 };
 
@@ -89,7 +89,7 @@ TEST_F(PanelMatchTest, AllThreeChannelsOverTheWholeHeight)
     // low ends differ. Blue: 100..149 against 99..149, as red.
     EXPECT_EQ(Fitted(), (Fit{{1, -1}, {0, 0}, {1, -1}}));
     EXPECT_EQ(composite->ViewCodes(), (std::vector<int>{VC_ADJUST_LEFT, VC_ADJUST_RIGHT, VC_REBUILD}));
-    EXPECT_EQ(waits, -9);   // one wait, begun and ended
+    EXPECT_EQ(waits, -9); // one wait, begun and ended
     // The slider shows the new luminance contrast, (1 + 0 + 1) / 3.
     EXPECT_EQ(left->m_value, 0);
     // Image 2 is left alone.
@@ -99,7 +99,7 @@ TEST_F(PanelMatchTest, AllThreeChannelsOverTheWholeHeight)
 
 TEST_F(PanelMatchTest, ImageTwoIsMeasuredWithItsOwnAdjustments)
 {
-    doc->m_source2.m_bright[2] = 10;   // image 2's blue strip becomes 109..159
+    doc->m_source2.m_bright[2] = 10; // image 2's blue strip becomes 109..159
     Click(*left, IDC_MATCH_BLUE);
     // Blue steps up until its low end reaches 109: at brightness 10, (110 - 127) * 127 / 126 + 127
     // truncates to 109.

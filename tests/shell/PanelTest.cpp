@@ -10,8 +10,8 @@ namespace {
 
 const std::vector<int> kLeftControls = {1008, 1009, 1010, 1011, 1013, 1015, 1019, 1021, 1071, 1072, 1016,
                                         1018, 1030, 1032, 1036, 1023, 1025, 1027, 1066, 1067, 1006, 1007};
-const std::vector<int> kRightControls = {1008, 1009, 1010, 1011, 1013, 1015, 1019, 1021, 1018, 1030, 1032,
-                                         1036, 1006, 1007};
+const std::vector<int> kRightControls = {1008, 1009, 1010, 1011, 1013, 1015, 1019,
+                                         1021, 1018, 1030, 1032, 1036, 1006, 1007};
 
 std::vector<int> EnabledControls(CSidePanel& panel, const std::vector<int>& ids)
 {
@@ -41,11 +41,11 @@ TEST(PanelRules, ReadAndWriteOfTheValue)
         int readBack;
     };
     const Case cases[] = {
-        {{10, 20, 31}, 0, 30, {19, 29, 40}, 29},   // luminance moves all three, keeps differences
-        {{0, 0, 1}, 0, -1, {-1, -1, 0}, 0},        // -2 / 3 truncates toward zero
-        {{1, 1, -3}, 0, 0, {1, 1, -3}, 0},         // the sum -1 reads as 0, not -1
-        {{5, 6, 7}, 2, -40, {5, -40, 7}, -40},     // green alone
-        {{5, 6, 7}, 4, 99, {5, 6, 7}, 12345},      // no such channel: nothing written or read
+        {{10, 20, 31}, 0, 30, {19, 29, 40}, 29}, // luminance moves all three, keeps differences
+        {{0, 0, 1}, 0, -1, {-1, -1, 0}, 0},      // -2 / 3 truncates toward zero
+        {{1, 1, -3}, 0, 0, {1, 1, -3}, 0},       // the sum -1 reads as 0, not -1
+        {{5, 6, 7}, 2, -40, {5, -40, 7}, -40},   // green alone
+        {{5, 6, 7}, 4, 99, {5, 6, 7}, 12345},    // no such channel: nothing written or read
     };
     for (const Case& c : cases) {
         for (int kind : {0, 1, 7}) {
@@ -95,7 +95,7 @@ TEST_F(PanelTest, ResetShowsTheLuminanceContrastAndClearsTheChoices)
     Click(*left, IDC_RADIO_BLUE);
     Click(*left, IDC_RADIO_MATCH_QUIET);
     Type(*left, IDC_NOISE_AMOUNT, "40");
-    Click(*left, IDC_RADIO_RED);   // exchanges the typed settings into the fields
+    Click(*left, IDC_RADIO_RED); // exchanges the typed settings into the fields
     ASSERT_EQ(left->m_gosa, 40);
     ASSERT_EQ(left->m_match, 1);
     SetAll(doc->m_source1.m_contrast, 10, 20, 31);
@@ -220,7 +220,7 @@ TEST_F(PanelTest, RadiosTakeTheValueOfTheChosenKindAndChannel)
     EXPECT_EQ(left->m_value, -8);
     EXPECT_EQ(left->m_slider.GetPos(), -8);
     Click(*left, IDC_RADIO_LUMINANCE);
-    EXPECT_EQ(left->m_value, 6);   // (-4 - 8 + 30) / 3
+    EXPECT_EQ(left->m_value, 6); // (-4 - 8 + 30) / 3
     Click(*left, IDC_RADIO_CONTRAST);
     EXPECT_EQ(left->m_value, 6);
     EXPECT_EQ(Text(*left, IDC_VALUE_EDIT), "6");
@@ -253,10 +253,11 @@ TEST_F(PanelTest, AutomaticAdjustmentFromTheLuminanceRange)
     const Case cases[] = {{0, 255, 0, 0}, {100, 150, 2, 102}, {0, 0, 127, 127}, {255, 255, -127, 127}};
     for (const Case& c : cases) {
         // Gray levels: the luminance of a gray pixel is its level.
-        Open(WriteImage("1.png", 20, 10, [&](int x, int) {
-                 const auto v = static_cast<uchar>(x < 10 ? c.low : c.high);
-                 return cv::Vec3b(v, v, v);
-             }),
+        Open(WriteImage("1.png", 20, 10,
+                        [&](int x, int) {
+                            const auto v = static_cast<uchar>(x < 10 ? c.low : c.high);
+                            return cv::Vec3b(v, v, v);
+                        }),
              WriteFlat("2.png", 20, 10));
         SetAll(doc->m_source1.m_contrast, 40, 40, 40);
         SetAll(doc->m_source1.m_bright, -9, 9, 0);
@@ -280,7 +281,7 @@ TEST_F(PanelTest, AutomaticAdjustmentOfOneChannelLeavesTheOthers)
     int waits = 0;
     SetWaitCursorHandler([&](bool begin) { waits += begin ? 1 : 0; });
     Click(*left, IDC_AUTO_GREEN);
-    EXPECT_EQ(waits, 0);   // the left panel shows no wait cursor
+    EXPECT_EQ(waits, 0); // the left panel shows no wait cursor
     // Red and blue keep their values and take part in the range: level 0 becomes 3 in both,
     // so the luminance is 1 (not 0) and green gets (255 - 2) / 2.
     EXPECT_EQ(std::vector<int>(doc->m_source1.m_contrast, doc->m_source1.m_contrast + 3),
@@ -291,7 +292,7 @@ TEST_F(PanelTest, AutomaticAdjustmentOfOneChannelLeavesTheOthers)
     SetAll(doc->m_source2.m_contrast, 1, 2, 3);
     SetAll(doc->m_source2.m_bright, 4, 0, 5);
     Click(*right, IDC_AUTO_BLUE);
-    EXPECT_EQ(waits, 1);   // the right panel does
+    EXPECT_EQ(waits, 1); // the right panel does
     // Flat 128 with red + 4: luminance (128 * 0.587 + 132 * 0.299) + 128 * 0.114 = 129.
     EXPECT_EQ(std::vector<int>(doc->m_source2.m_contrast, doc->m_source2.m_contrast + 3),
               (std::vector<int>{1, 2, 127}));
@@ -329,8 +330,8 @@ TEST_F(PanelTest, HistogramBarsGridAndColours)
     struct Bar {
         int bin;
         int count;
-        int wholeImage;   // pixels tall with divisor 100
-        int seamStrip;    // with divisor 1
+        int wholeImage; // pixels tall with divisor 100
+        int seamStrip;  // with divisor 1
     };
     const Bar bars[] = {{1, 99, 0, 99}, {2, 250, 2, 100}, {3, 10000, 100, 100}, {5, 57, 0, 57}, {7, 150, 1, 100}};
     for (const Bar& b : bars)
@@ -349,7 +350,7 @@ TEST_F(PanelTest, HistogramBarsGridAndColours)
         EXPECT_EQ(at(*img, 26, 110), 0x6464FFu);
         EXPECT_EQ(at(*img, 26, 10), 0x6464FFu);
         EXPECT_EQ(at(*img, 26, 9), 0x000000u);
-        EXPECT_EQ(at(*img, 251, 50), 0xC8C8FFu);   // bin 241 is empty
+        EXPECT_EQ(at(*img, 251, 50), 0xC8C8FFu); // bin 241 is empty
     }
     // The box colours of the other channels; a channel out of range leaves only the frame.
     EXPECT_EQ(at(*draw(0, 100), 100, 100), 0xC8C8C8u);
@@ -386,7 +387,7 @@ TEST_F(PanelTest, ThePanelsOwnScrollBarScrollsWhileAFillRuns)
 {
     OpenFlat();
     QWidget* window = left->GetWidget();
-    window->resize(200, 150);   // smaller than the form: both bars, the slider reaching under them
+    window->resize(200, 150); // smaller than the form: both bars, the slider reaching under them
     window->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
     QScrollBar* horizontal = nullptr;
@@ -397,7 +398,7 @@ TEST_F(PanelTest, ThePanelsOwnScrollBarScrollsWhileAFillRuns)
     // Near the right end of the bar, where a click moves it right by a line or a page.
     const QPoint target = horizontal->mapTo(window, QPoint(horizontal->width() - 4, horizontal->height() / 2));
 
-    doc->m_gapFillThread = reinterpret_cast<CWinThread*>(&composite);   // never touched
+    doc->m_gapFillThread = reinterpret_cast<CWinThread*>(&composite); // never touched
     QTest::mouseClick(window->windowHandle(), Qt::LeftButton, Qt::NoModifier, target);
     const int scrolled = left->GetScrollPos(SB_HORZ);
     EXPECT_GT(scrolled, 0);

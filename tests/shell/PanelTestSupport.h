@@ -113,7 +113,10 @@ protected:
         return control ? qobject_cast<Widget*>(control->GetWidget()) : nullptr;
     }
     // A user's click at the button's centre.
-    static void Click(CSidePanel& panel, int id) { EXPECT_TRUE(UserClick(Control<QAbstractButton>(panel, id))) << id; }
+    static void Click(CSidePanel& panel, int id)
+    {
+        EXPECT_TRUE(UserClick(Control<QAbstractButton>(panel, id))) << id;
+    }
     // The user's edit of a number field that leaves `text` in it, as a paste does.
     static void Type(CSidePanel& panel, int id, const QString& text)
     {

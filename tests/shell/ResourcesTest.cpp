@@ -28,7 +28,8 @@ QStringList TextsOf(QMenu* menu)
 TEST_F(ShellTest, MenuBarHoldsThePopupsInOrderAndTheHelpPopupItsFiveItems)
 {
     ASSERT_TRUE(Start());
-    const char* popups[] = {"ﾌｧｲﾙ(&F)", "表示(&V)", "位置調整(&Y)", "教育(&N)", "画像合成(&K)", "おまけ(&O)", "設定(&S)", "ﾍﾙﾌﾟ(&H)"};
+    const char* popups[] = {"ﾌｧｲﾙ(&F)",     "表示(&V)",   "位置調整(&Y)", "教育(&N)",
+                            "画像合成(&K)", "おまけ(&O)", "設定(&S)",     "ﾍﾙﾌﾟ(&H)"};
     for (int i = 0; i < 8; ++i) {
         QMenu* menu = Frame()->GetMenuPopup(i);
         ASSERT_NE(menu, nullptr) << i;
@@ -105,9 +106,10 @@ TEST_F(ShellTest, EveryToolbarCaptionStaysInsideItsPicture)
 TEST_F(ShellTest, VersionPictureShowsTheTitleAboveTheWordVersion)
 {
     ASSERT_TRUE(Start());
-    const QImage image = AfxFindBitmap(IDB_LARGE_TOOLBAR).convertToFormat(QImage::Format_RGB32).copy(18 * 48, 0, 48, 30);
+    const QImage image =
+        AfxFindBitmap(IDB_LARGE_TOOLBAR).convertToFormat(QImage::Format_RGB32).copy(18 * 48, 0, 48, 30);
     // The width of the caption's ink in its top and in its bottom rows.
-    std::vector<std::pair<int, int>> rows;   // left, right of each row holding ink
+    std::vector<std::pair<int, int>> rows; // left, right of each row holding ink
     for (int y = 0; y < image.height(); ++y) {
         int left = image.width(), right = -1;
         for (int x = 0; x < image.width(); ++x)
@@ -134,7 +136,8 @@ TEST_F(ShellTest, VersionBlockIsTheApplicationsOwnAndLeavesTheProfileWhereItWas)
     EXPECT_EQ(QCoreApplication::organizationName(), "Kobelt");
     EXPECT_EQ(QCoreApplication::applicationName(), QString::fromUtf8("Ostrel合成"));
     // The names agree with the profile's own folder and file.
-    EXPECT_TRUE(QSettings().fileName().endsWith(QString::fromUtf8("/Kobelt/Ostrel合成.conf"))) << QSettings().fileName().toStdString();
+    EXPECT_TRUE(QSettings().fileName().endsWith(QString::fromUtf8("/Kobelt/Ostrel合成.conf")))
+        << QSettings().fileName().toStdString();
 }
 
 TEST_F(ShellTest, ProgressWindowShowsTheProgramIconAndTheMakersEmblemInTheirTemplateRectangles)

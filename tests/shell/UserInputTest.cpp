@@ -61,7 +61,10 @@ int GrooveRow(QSlider& slider)
     option.sliderValue = slider.value();
     option.tickPosition = slider.tickPosition();
     option.tickInterval = slider.tickInterval();
-    return slider.style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderGroove, &slider).center().y();
+    return slider.style()
+        ->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderGroove, &slider)
+        .center()
+        .y();
 }
 
 class UserInputTest : public ShellTest {
@@ -147,17 +150,21 @@ TEST_F(UserInputTest, EveryOptionButtonOfBothPanelsTakesAClick)
     struct Case {
         bool left;
         int id;
-        int CSidePanel::*field;   // null: the left panel's match choice
+        int CSidePanel::*field; // null: the left panel's match choice
         int value;
     };
     // Each group away from its first button and back, so that every button is clicked.
     std::vector<Case> cases;
     for (bool left : {true, false}) {
         const Case side[] = {
-            {left, IDC_RADIO_RED, &CSidePanel::m_channel, 1},   {left, IDC_RADIO_GREEN, &CSidePanel::m_channel, 2},
-            {left, IDC_RADIO_BLUE, &CSidePanel::m_channel, 3},  {left, IDC_RADIO_LUMINANCE, &CSidePanel::m_channel, 0},
-            {left, IDC_RADIO_BRIGHTNESS, &CSidePanel::m_kind, 1}, {left, IDC_RADIO_CONTRAST, &CSidePanel::m_kind, 0},
-            {left, IDC_RADIO_SEAM, &CSidePanel::m_area, 1},     {left, IDC_RADIO_WHOLE, &CSidePanel::m_area, 0},
+            {left, IDC_RADIO_RED, &CSidePanel::m_channel, 1},
+            {left, IDC_RADIO_GREEN, &CSidePanel::m_channel, 2},
+            {left, IDC_RADIO_BLUE, &CSidePanel::m_channel, 3},
+            {left, IDC_RADIO_LUMINANCE, &CSidePanel::m_channel, 0},
+            {left, IDC_RADIO_BRIGHTNESS, &CSidePanel::m_kind, 1},
+            {left, IDC_RADIO_CONTRAST, &CSidePanel::m_kind, 0},
+            {left, IDC_RADIO_SEAM, &CSidePanel::m_area, 1},
+            {left, IDC_RADIO_WHOLE, &CSidePanel::m_area, 0},
         };
         cases.insert(cases.end(), std::begin(side), std::end(side));
     }
@@ -188,9 +195,9 @@ TEST_F(UserInputTest, TabStepsFromGroupToGroupOntoTheChosenButton)
         Qt::Key key;
         int focused;
     };
-    const Step steps[] = {{Qt::Key_Tab, IDC_RADIO_BRIGHTNESS}, {Qt::Key_Tab, IDC_RADIO_WHOLE},
-                          {Qt::Key_Tab, IDC_RADIO_MATCH_ALL},  {Qt::Key_Tab, IDC_VALUE_SLIDER},
-                          {Qt::Key_Backtab, IDC_RADIO_MATCH_ALL}, {Qt::Key_Backtab, IDC_RADIO_WHOLE},
+    const Step steps[] = {{Qt::Key_Tab, IDC_RADIO_BRIGHTNESS},     {Qt::Key_Tab, IDC_RADIO_WHOLE},
+                          {Qt::Key_Tab, IDC_RADIO_MATCH_ALL},      {Qt::Key_Tab, IDC_VALUE_SLIDER},
+                          {Qt::Key_Backtab, IDC_RADIO_MATCH_ALL},  {Qt::Key_Backtab, IDC_RADIO_WHOLE},
                           {Qt::Key_Backtab, IDC_RADIO_BRIGHTNESS}, {Qt::Key_Backtab, IDC_RADIO_GREEN}};
     QWidget* top = Frame()->GetWidget();
     for (const Step& s : steps) {
@@ -212,9 +219,9 @@ TEST_F(UserInputTest, PanelButtonsFieldsAndSliderAnswerClicksAndKeys)
         int id;
     };
     const Button buttons[] = {
-        {true, IDC_AUTO_RGB},   {true, IDC_AUTO_RED},    {true, IDC_AUTO_GREEN},   {true, IDC_AUTO_BLUE},
-        {true, IDC_MATCH_RGB},  {true, IDC_MATCH_RED},   {true, IDC_MATCH_GREEN},  {true, IDC_MATCH_BLUE},
-        {false, IDC_AUTO_RGB},  {false, IDC_AUTO_RED},   {false, IDC_AUTO_GREEN},  {false, IDC_AUTO_BLUE},
+        {true, IDC_AUTO_RGB},  {true, IDC_AUTO_RED},  {true, IDC_AUTO_GREEN},  {true, IDC_AUTO_BLUE},
+        {true, IDC_MATCH_RGB}, {true, IDC_MATCH_RED}, {true, IDC_MATCH_GREEN}, {true, IDC_MATCH_BLUE},
+        {false, IDC_AUTO_RGB}, {false, IDC_AUTO_RED}, {false, IDC_AUTO_GREEN}, {false, IDC_AUTO_BLUE},
     };
     for (const Button& b : buttons) {
         recorder.codes.clear();
@@ -298,12 +305,30 @@ TEST_F(UserInputTest, PostFilterButtonsTakeNoClickNorFocusUntilTheBarIsEnabled)
     };
     const Case cases[] = {
         {IDC_FILTER_REVERT, VC_FILTER_REVERT},
-        {IDC_SHARPEN_RGB, VC_SHARPEN_RGB}, {IDC_SHARPEN_R, VC_SHARPEN_R}, {IDC_SHARPEN_G, VC_SHARPEN_G}, {IDC_SHARPEN_B, VC_SHARPEN_B},
-        {IDC_NOISE_RGB, VC_NOISE_RGB},     {IDC_NOISE_R, VC_NOISE_R},     {IDC_NOISE_G, VC_NOISE_G},     {IDC_NOISE_B, VC_NOISE_B},
-        {IDC_MEDIAN_RGB, VC_MEDIAN_RGB},   {IDC_MEDIAN_R, VC_MEDIAN_R},   {IDC_MEDIAN_G, VC_MEDIAN_G},   {IDC_MEDIAN_B, VC_MEDIAN_B},
-        {IDC_BLUR_RGB, VC_BLUR_RGB},       {IDC_BLUR_R, VC_BLUR_R},       {IDC_BLUR_G, VC_BLUR_G},       {IDC_BLUR_B, VC_BLUR_B},
-        {IDC_DILATE_RGB, VC_DILATE_RGB},   {IDC_DILATE_R, VC_DILATE_R},   {IDC_DILATE_G, VC_DILATE_G},   {IDC_DILATE_B, VC_DILATE_B},
-        {IDC_ERODE_RGB, VC_ERODE_RGB},     {IDC_ERODE_R, VC_ERODE_R},     {IDC_ERODE_G, VC_ERODE_G},     {IDC_ERODE_B, VC_ERODE_B},
+        {IDC_SHARPEN_RGB, VC_SHARPEN_RGB},
+        {IDC_SHARPEN_R, VC_SHARPEN_R},
+        {IDC_SHARPEN_G, VC_SHARPEN_G},
+        {IDC_SHARPEN_B, VC_SHARPEN_B},
+        {IDC_NOISE_RGB, VC_NOISE_RGB},
+        {IDC_NOISE_R, VC_NOISE_R},
+        {IDC_NOISE_G, VC_NOISE_G},
+        {IDC_NOISE_B, VC_NOISE_B},
+        {IDC_MEDIAN_RGB, VC_MEDIAN_RGB},
+        {IDC_MEDIAN_R, VC_MEDIAN_R},
+        {IDC_MEDIAN_G, VC_MEDIAN_G},
+        {IDC_MEDIAN_B, VC_MEDIAN_B},
+        {IDC_BLUR_RGB, VC_BLUR_RGB},
+        {IDC_BLUR_R, VC_BLUR_R},
+        {IDC_BLUR_G, VC_BLUR_G},
+        {IDC_BLUR_B, VC_BLUR_B},
+        {IDC_DILATE_RGB, VC_DILATE_RGB},
+        {IDC_DILATE_R, VC_DILATE_R},
+        {IDC_DILATE_G, VC_DILATE_G},
+        {IDC_DILATE_B, VC_DILATE_B},
+        {IDC_ERODE_RGB, VC_ERODE_RGB},
+        {IDC_ERODE_R, VC_ERODE_R},
+        {IDC_ERODE_G, VC_ERODE_G},
+        {IDC_ERODE_B, VC_ERODE_B},
     };
     CDialogBar& bar = Frame()->m_dialogBar;
     ASSERT_FALSE(bar.IsWindowEnabled());
@@ -375,11 +400,11 @@ TEST_F(UserInputTest, EveryToolbarButtonRunsItsCommandWhenEnabled)
                     action = a;
             if (action->isEnabled())
                 enabled.push_back(id);
-            const QMetaObject::Connection seen =
-                QObject::connect(action, &QAction::triggered, [&ran, id] { ran.push_back(id); });
+            const QMetaObject::Connection seen = QObject::connect(action, &QAction::triggered,
+                                                                  [&ran, id] { ran.push_back(id); });
             EXPECT_TRUE(UserClick(button)) << id;
             QObject::disconnect(seen);
-            QElapsedTimer timer;   // a detailed fill holds the other commands off until it ends
+            QElapsedTimer timer; // a detailed fill holds the other commands off until it ends
             timer.start();
             while (Doc()->IsFillRunning() && timer.elapsed() < 20000)
                 QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
@@ -388,10 +413,10 @@ TEST_F(UserInputTest, EveryToolbarButtonRunsItsCommandWhenEnabled)
 
     EXPECT_EQ(ran, enabled);
     // What a loaded pair of pictures always allows.
-    for (UINT id : {ID_OPEN_IMAGES, ID_TRIM_IMAGE1, ID_TRIM_IMAGE2, ID_MOVE_DOWN, ID_MOVE_RIGHT, ID_TEST_FILL,
-                    ID_DETAILED_FILL, ID_SYSTEM_SETTINGS, ID_HOME_PAGE, ID_APP_ABOUT, UINT(ID_HELP),
-                    ID_SHOW_TEACHING, ID_SAVE_COMPOSITE, UINT(ID_FILE_SAVE), UINT(ID_FILE_OPEN),
-                    UINT(ID_FILE_NEW)})
+    for (UINT id :
+         {ID_OPEN_IMAGES, ID_TRIM_IMAGE1, ID_TRIM_IMAGE2, ID_MOVE_DOWN, ID_MOVE_RIGHT, ID_TEST_FILL,
+          ID_DETAILED_FILL, ID_SYSTEM_SETTINGS, ID_HOME_PAGE, ID_APP_ABOUT, UINT(ID_HELP), ID_SHOW_TEACHING,
+          ID_SAVE_COMPOSITE, UINT(ID_FILE_SAVE), UINT(ID_FILE_OPEN), UINT(ID_FILE_NEW)})
         EXPECT_NE(std::find(ran.begin(), ran.end(), id), ran.end()) << id;
     std::ifstream address(opened);
     std::string line;
@@ -432,7 +457,7 @@ TEST_F(UserInputTest, TrimDialogTakesTypedColumnsThroughOkEnterAndCancel)
     struct Case {
         UINT command;
         const char* typed;
-        int button;   // 0: Enter
+        int button; // 0: Enter
         int trim1;
         int trim2;
     };

@@ -77,7 +77,10 @@ std::vector<RGBQUAD> Table(int entries)
     }
     return table;
 }
-int TableColour(int index) { return index << 16 | 1 << 8 | 2; }
+int TableColour(int index)
+{
+    return index << 16 | 1 << 8 | 2;
+}
 
 // Writes an uncompressed BMP file: headers, colour table, then the rows as given.
 void WriteBmp(const std::string& path, int width, int height, int bitCount, const std::vector<RGBQUAD>& table,
@@ -106,7 +109,7 @@ void WriteBmp(const std::string& path, int width, int height, int bitCount, cons
     std::fclose(file);
 }
 
-}  // namespace
+} // namespace
 
 TEST(CImageFunc, CreatesImagesInTheProgramsConventions)
 {
@@ -147,7 +150,7 @@ TEST(CImageFunc, CreatesImagesInTheProgramsConventions)
 
     func.ReleaseImage(&gray.image);
     EXPECT_EQ(gray.image, nullptr);
-    func.ReleaseImage(&gray.image);   // nothing to release
+    func.ReleaseImage(&gray.image); // nothing to release
     func.ReleaseImage(nullptr);
 }
 
@@ -169,7 +172,7 @@ std::function<int(int)> ContrastFormula(int c)
     };
 }
 
-}  // namespace
+} // namespace
 
 TEST(CImageFunc, BrightnessAndContrastTables)
 {
@@ -189,7 +192,10 @@ TEST(CImageFunc, BrightnessAndContrastTables)
         {"brightness -255", brightness, -255, [](int) { return 0; }},
         {"brightness max", brightness, INT_MAX, [](int) { return 255; }},
         {"brightness min", brightness, INT_MIN, [](int) { return 0; }},
-        {"contrast 126", contrast, 126, [](int v) { return v <= 126 ? 0 : v == 127 ? 127 : v == 128 ? 254 : 255; }},
+        {"contrast 126", contrast, 126,
+         [](int v) {
+             return v <= 126 ? 0 : v == 127 ? 127 : v == 128 ? 254 : 255;
+         }},
         {"contrast 127", contrast, 127, [](int v) { return v <= 127 ? 0 : 255; }},
         {"contrast 200", contrast, 200, [](int v) { return v <= 200 ? 0 : 255; }},
         {"contrast 0", contrast, 0, [](int v) { return v; }},
@@ -294,7 +300,7 @@ TEST(CImageFunc, LoadsPicturesThroughThePlugins)
 {
     PluginFolder folder{"bmp.spi"};
     folder.Enter();
-    CImageFunc func;   // loads the plug-ins of the current directory
+    CImageFunc func; // loads the plug-ins of the current directory
     ASSERT_EQ(func.m_spiControl.GetSize(), 1);
 
     // 24 bits, 5 x 2: 15 pixel bytes, rows of 16.
@@ -356,7 +362,8 @@ TEST(CImageFunc, RefusesAPluginResultShorterThanItsHeader)
     folder.Enter();
     CImageFunc func;
     WriteBmp(folder.File("a.bmp"), 5, 2, 24, {}, std::vector<BYTE>(32, 7));
-    auto setShort = reinterpret_cast<void (*)(int)>(GetProcAddress(func.m_spiControl[0].m_hModule, "TestSetShortBits"));
+    auto setShort = reinterpret_cast<void (*)(int)>(
+        GetProcAddress(func.m_spiControl[0].m_hModule, "TestSetShortBits"));
     ASSERT_NE(setShort, nullptr);
     setShort(1);
     CDecodedPicture picture;
@@ -471,9 +478,9 @@ TEST(CImageFunc, GrayLevels)
         lowered += g == v - 1;
     }
     EXPECT_EQ(lowered, 65);
-    EXPECT_EQ(*At(gray.image, 256, 0), 29);    // 255 * 0.114
-    EXPECT_EQ(*At(gray.image, 257, 0), 149);   // 255 * 0.587
-    EXPECT_EQ(*At(gray.image, 258, 0), 76);    // 255 * 0.299
+    EXPECT_EQ(*At(gray.image, 256, 0), 29);  // 255 * 0.114
+    EXPECT_EQ(*At(gray.image, 257, 0), 149); // 255 * 0.587
+    EXPECT_EQ(*At(gray.image, 258, 0), 76);  // 255 * 0.299
 }
 
 TEST(CImageFunc, SplitsAndMergesPlanes)
@@ -490,9 +497,9 @@ TEST(CImageFunc, SplitsAndMergesPlanes)
     for (int y = 0; y < 3; ++y) {
         for (int x = 0; x < 4; ++x) {
             BYTE* p = At(src.image, x, y);
-            p[0] = static_cast<BYTE>(10 * y + x);        // blue
-            p[1] = static_cast<BYTE>(100 + 10 * y + x);  // green
-            p[2] = static_cast<BYTE>(200 + 10 * y + x);  // red
+            p[0] = static_cast<BYTE>(10 * y + x);       // blue
+            p[1] = static_cast<BYTE>(100 + 10 * y + x); // green
+            p[2] = static_cast<BYTE>(200 + 10 * y + x); // red
             p[3] = 1;
         }
     }
@@ -578,7 +585,7 @@ TEST(CImageFunc, SplitAndMergeOfWidePicturesMatchThePlainRule)
     const Case cases[] = {
         {1, 2, false, 0, 0, 0, 0},     {15, 3, false, 0, 0, 0, 0},  {16, 2, false, 0, 0, 0, 0},
         {17, 2, false, 0, 0, 0, 0},    {100, 4, true, 3, 1, 33, 2}, {100, 5, true, 20, 2, 200, 9},
-        {600, 700, false, 0, 0, 0, 0},  // shared out in bands of rows
+        {600, 700, false, 0, 0, 0, 0}, // shared out in bands of rows
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.width << "x" << c.height);
@@ -634,13 +641,15 @@ TEST(CImageFunc, CopiesDibsPixelForPixel)
     struct Case {
         int width, height, bitCount, padding, imageWidth, imageHeight;
         bool withHeader;
-        int missingBytes;   // bytes cut from the end of the bits
+        int missingBytes; // bytes cut from the end of the bits
     };
     const Case cases[] = {
-        {5, 3, 24, 1, 5, 3, true, 0},      {5, -3, 24, 1, 5, 3, true, 0},  {4, 3, 24, 0, 4, 3, false, 0},
-        {3, 4, 32, 0, 3, 4, true, 0},      {7, 3, 8, 1, 7, 3, true, 0},    {9, 2, 4, 3, 9, 2, true, 0},
-        {19, 3, 1, 1, 19, 3, true, 0},     {5, 3, 24, 1, 5, 3, true, 7},   {9, 3, 4, 3, 9, 3, true, 5},
-        {6, 4, 24, 2, 4, 2, true, 0},      {4, 2, 24, 0, 6, 4, true, 0},   {3, 3, 16, 2, 3, 3, true, 0},
+        {5, 3, 24, 1, 5, 3, true, 0},         {5, -3, 24, 1, 5, 3, true, 0},
+        {4, 3, 24, 0, 4, 3, false, 0},        {3, 4, 32, 0, 3, 4, true, 0},
+        {7, 3, 8, 1, 7, 3, true, 0},          {9, 2, 4, 3, 9, 2, true, 0},
+        {19, 3, 1, 1, 19, 3, true, 0},        {5, 3, 24, 1, 5, 3, true, 7},
+        {9, 3, 4, 3, 9, 3, true, 5},          {6, 4, 24, 2, 4, 2, true, 0},
+        {4, 2, 24, 0, 6, 4, true, 0},         {3, 3, 16, 2, 3, 3, true, 0},
         {700, 500, 24, 0, 700, 500, true, 0}, {700, -500, 8, 0, 700, 500, true, 1000},
     };
     std::uint32_t seed = 12345;
@@ -649,10 +658,14 @@ TEST(CImageFunc, CopiesDibsPixelForPixel)
         return static_cast<BYTE>(seed >> 16);
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.width << "x" << c.height << "x" << c.bitCount << " cut " << c.missingBytes);
+        SCOPED_TRACE(testing::Message()
+                     << c.width << "x" << c.height << "x" << c.bitCount << " cut " << c.missingBytes);
         const int rows = c.height < 0 ? -c.height : c.height;
-        const long long pixelBytes = c.bitCount == 32 ? 4LL * c.width : c.bitCount == 24 ? 3LL * c.width
-                                   : c.bitCount == 8  ? c.width : c.bitCount == 4 ? c.width / 2 : c.width / 8;
+        const long long pixelBytes = c.bitCount == 32   ? 4LL * c.width
+                                     : c.bitCount == 24 ? 3LL * c.width
+                                     : c.bitCount == 8  ? c.width
+                                     : c.bitCount == 4  ? c.width / 2
+                                                        : c.width / 8;
         std::vector<BYTE> bits(static_cast<size_t>((pixelBytes + c.padding) * rows - c.missingBytes));
         for (BYTE& b : bits) {
             b = next();

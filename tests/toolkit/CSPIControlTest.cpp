@@ -56,12 +56,12 @@ public:
     BOOL OnPluginAdded(const char* fileName, const char* text, int count) override
     {
         added.push_back(std::string(fileName) + "|" + text + "|" + std::to_string(count));
-        return FALSE;   // the result is not looked at
+        return FALSE; // the result is not looked at
     }
     std::vector<std::string> added;
 };
 
-}  // namespace
+} // namespace
 
 TEST(CSPIControl, FolderWithoutPluginsKeepsTheFixedFilter)
 {
@@ -127,8 +127,8 @@ TEST(CSPIControl, FilterListsEveryFormatOfThePlugins)
     CSPIControl host;
     ASSERT_EQ(host.LoadPlugins(folder.Folder().c_str()), 1);
     EXPECT_EQ(host.CountFormats(), 2);
-    EXPECT_EQ(host.GetFilterString(), std::string(kFixedFilter) +
-                                          "全ての読込可能画像|*.png;*.gif|PNG (*.png)|*.png|GIF (*.gif)|*.gif|");
+    EXPECT_EQ(host.GetFilterString(),
+              std::string(kFixedFilter) + "全ての読込可能画像|*.png;*.gif|PNG (*.png)|*.png|GIF (*.gif)|*.gif|");
 
     // A record whose flag is cleared no longer counts.
     host[0].m_enabled = 0;
@@ -145,9 +145,9 @@ TEST(CSPIControl, TypeCodeFromTheVersionText)
     auto setVersion = reinterpret_cast<void (*)(const char*)>(GetProcAddress(core.m_hModule, "TestSetVersion"));
     ASSERT_NE(setVersion, nullptr);
     const std::pair<const char*, int> cases[] = {
-        {"00IN", 0x01}, {"00IM", 0x81}, {"00XN", 0x04}, {"00XM", 0x84}, {"00AN", 0x02},
-        {"00AM", 0x82}, {"00CN", 0x10}, {"00EN", 0x20}, {"00INPLUS", 0x01}, {"00in", 0},
-        {"01IN", 0}, {"00ZZ", 0}, {"00I", 0}, {"", 0},
+        {"00IN", 0x01}, {"00IM", 0x81}, {"00XN", 0x04},     {"00XM", 0x84}, {"00AN", 0x02}, {"00AM", 0x82},
+        {"00CN", 0x10}, {"00EN", 0x20}, {"00INPLUS", 0x01}, {"00in", 0},    {"01IN", 0},    {"00ZZ", 0},
+        {"00I", 0},     {"", 0},
     };
     for (const auto& [text, code] : cases) {
         setVersion(text);
@@ -186,7 +186,7 @@ TEST(CSPIControl, PictureBehindA128ByteHeaderIsFoundOnTheSecondTry)
     // The picture information is cleared, then filled by the same plug-in (also on its second try).
     EXPECT_EQ(pictureInfo.width, 1);
     EXPECT_EQ(pictureInfo.left, 0);
-    EXPECT_NE(HLOCAL{pictureInfo.hInfo}, nullptr);   // a copy: the field is unaligned
+    EXPECT_NE(HLOCAL{pictureInfo.hInfo}, nullptr); // a copy: the field is unaligned
     FreeHandles(info, bits, pictureInfo);
 }
 
@@ -245,7 +245,7 @@ TEST(CSPIControl, RetainsEachFileNameOnceAndReportsCounts)
 {
     PluginFolder first{"retry.spi", "bmp.spi"};
     PluginFolder second{"busy.spi"};
-    second.Copy("bmp.spi", "BMP.SPI");   // the same name but for case
+    second.Copy("bmp.spi", "BMP.SPI"); // the same name but for case
     RecordingHost host;
 
     // Files are taken sorted by name; the folder may end with either separator.

@@ -29,15 +29,27 @@ bool AppearsWithin(const fs::path& path, std::chrono::seconds limit)
     return true;
 }
 
-}  // namespace
+} // namespace
 
 TEST(CVexadraw, StringToIntReadsLikeTheCLibrary)
 {
     const std::pair<const char*, int> cases[] = {
-        {"  42", 42}, {"-7x", -7}, {"abc", 0}, {"", 0}, {"99999999999", INT_MAX},
-        {"-99999999999", INT_MIN}, {"2147483647", INT_MAX}, {"2147483648", INT_MAX},
-        {"-2147483648", INT_MIN}, {"-2147483649", INT_MIN}, {"+15", 15}, {"\t\n\v\f\r 3", 3},
-        {"- 5", 0}, {"12 34", 12}, {"007", 7}, {"99999999999999999999999999", INT_MAX},
+        {"  42", 42},
+        {"-7x", -7},
+        {"abc", 0},
+        {"", 0},
+        {"99999999999", INT_MAX},
+        {"-99999999999", INT_MIN},
+        {"2147483647", INT_MAX},
+        {"2147483648", INT_MAX},
+        {"-2147483648", INT_MIN},
+        {"-2147483649", INT_MIN},
+        {"+15", 15},
+        {"\t\n\v\f\r 3", 3},
+        {"- 5", 0},
+        {"12 34", 12},
+        {"007", 7},
+        {"99999999999999999999999999", INT_MAX},
     };
     for (const auto& [text, value] : cases) {
         EXPECT_EQ(CVexadraw::StringToInt(text), value) << '"' << text << '"';

@@ -28,7 +28,7 @@ int CountPixels(const CDC& dc, const QImage& image, COLORREF colour)
     return n;
 }
 
-}  // namespace
+} // namespace
 
 TEST(Drawing, SolidLineRestoresThePen)
 {
@@ -42,7 +42,7 @@ TEST(Drawing, SolidLineRestoresThePen)
     CImageFunc func;
     func.DrawSolidLine(&dc, POINT{1, 1}, POINT{6, 1}, kRed, 1);
     for (int x = 0; x < 10; ++x) {
-        EXPECT_EQ(dc.GetPixel(x, 1), x >= 1 && x < 6 ? kRed : kWhite) << x;   // the end point not drawn
+        EXPECT_EQ(dc.GetPixel(x, 1), x >= 1 && x < 6 ? kRed : kWhite) << x; // the end point not drawn
     }
     EXPECT_EQ(CountPixels(dc, image, kRed), 5);
     EXPECT_EQ(dc.GetCurrentPen(), &callersPen);

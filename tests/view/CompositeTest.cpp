@@ -7,8 +7,8 @@ namespace {
 
 // Every composite pixel against the layout: image 1 up to column m, the gap white, image 2's kept
 // columns at (w1 + MOVEX + c, M + MOVEY + r), white elsewhere.
-void ExpectLayout(const cv::Mat& composite, int M, int moveX, int moveY, int trim1, int trim2,
-                  int w1, int h1, int w2, int h2)
+void ExpectLayout(const cv::Mat& composite, int M, int moveX, int moveY, int trim1, int trim2, int w1, int h1,
+                  int w2, int h2)
 {
     int wrong = 0;
     for (int y = 0; y < composite.rows; y++) {
@@ -29,7 +29,7 @@ void ExpectLayout(const cv::Mat& composite, int M, int moveX, int moveY, int tri
     EXPECT_EQ(wrong, 0);
 }
 
-}  // namespace
+} // namespace
 
 TEST_F(ViewTest, CanvasIsThreeTimesImage1WithItsHeightAsMarginAndBothImagesPlaced)
 {
@@ -114,7 +114,7 @@ TEST_F(ViewTest, ReleasedMemoryContextPaintsNothingUntilTheCanvasIsSetUpAgain)
     QImage target(10, 10, QImage::Format_RGB32);
     CDC dc(&target);
     EXPECT_FALSE(view->PaintComposite(&dc, 0, 0));
-    Send(VC_RELEASE_DC);   // a second release is harmless
+    Send(VC_RELEASE_DC); // a second release is harmless
     Send(VC_RESIZE_CANVAS);
     EXPECT_TRUE(view->PaintComposite(&dc, 0, 0));
 }

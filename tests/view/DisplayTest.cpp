@@ -24,7 +24,8 @@ protected:
         const IplImage* c = doc->m_composite;
         QImage full(c->width, c->height, QImage::Format_RGB32);
         for (int y = 0; y < c->height; y++) {
-            const auto* in = reinterpret_cast<const uchar*>(c->imageData) + static_cast<std::size_t>(y) * c->widthStep;
+            const auto* in = reinterpret_cast<const uchar*>(c->imageData) +
+                             static_cast<std::size_t>(y) * c->widthStep;
             auto* out = reinterpret_cast<QRgb*>(full.scanLine(y));
             for (int x = 0; x < c->width; x++)
                 out[x] = qRgb(in[4 * x + 2], in[4 * x + 1], in[4 * x]);
@@ -39,8 +40,9 @@ protected:
     // Scrolls the window over the canvas's columns from `left` to `right`; at each place the
     // client area must show the expected canvas from the scroll position. `goOn` may end the walk
     // early.
-    void ExpectWindowShows(const QImage& expected, const std::string& step, int left = 0, int right = -1,
-                           const std::function<bool()>& goOn = [] { return true; })
+    void ExpectWindowShows(
+        const QImage& expected, const std::string& step, int left = 0, int right = -1,
+        const std::function<bool()>& goOn = [] { return true; })
     {
         if (right < 0)
             right = expected.width();
@@ -155,7 +157,7 @@ TEST_F(DisplayTest, PaintedPixelsEqualTheFullConversionAfterEveryKindOfStep)
     ExpectDisplayIsFullConversion("post-filter with overlays");
 }
 
-}  // namespace
+} // namespace
 
 TEST_F(DisplayTest, AStepConvertsOnlyWhatTheWindowShows)
 {

@@ -40,7 +40,8 @@ IplImagePtr Owned(IplImage* from)
 cv::Mat Bytes(IplImage* image)
 {
     return cv::Mat(image->height, image->width, CV_8UC(image->nChannels), image->imageData,
-                   static_cast<std::size_t>(image->widthStep)).clone();
+                   static_cast<std::size_t>(image->widthStep))
+        .clone();
 }
 
 // One plane through the library calls a filter kind is made of, with its parameters; n is the
@@ -88,7 +89,7 @@ cv::Mat LibraryFiltered(CImageFunc& func, const cv::Mat& plane, int kind, int n)
     return result;
 }
 
-}  // namespace
+} // namespace
 
 class FillTest : public ViewTest {
 protected:
@@ -149,10 +150,10 @@ TEST_F(FillTest, FinishedFillGivesTheWorkersResultClosesTheWindowAndOpensThePost
     ASSERT_NE(doc->m_gapFillThread, nullptr);
     ASSERT_NE(view->m_dlgWait, nullptr);
     EXPECT_EQ(view->m_dlgWait->m_messageText, "合成中...");
-    Send(VC_DETAILED_FILL);   // a second start while one runs does nothing
-    Send(VC_MOVE_DOWN);       // neither does a move
+    Send(VC_DETAILED_FILL); // a second start while one runs does nothing
+    Send(VC_MOVE_DOWN);     // neither does a move
     EXPECT_EQ(doc->m_moveY, 2);
-    doc->m_teachMode = TEACH_ADD;   // nor a click that would add a boundary
+    doc->m_teachMode = TEACH_ADD; // nor a click that would add a boundary
     const CPoint scroll = view->GetScrollPosition();
     view->OnLButtonDown(0, CPoint(W1 + 3 - scroll.x, H1 + 20 - scroll.y));
     EXPECT_EQ(doc->m_gapFillParam.m_borders.GetCount(), 1);
@@ -175,7 +176,7 @@ TEST_F(FillTest, CancelledFillClosesTheWindowLeavesTheBarAndANewFillCanStart)
     OpenBoth(12, 0, 0, 0);
     Send(VC_DETAILED_FILL);
     ASSERT_NE(view->m_dlgWait, nullptr);
-    view->m_dlgWait->OnCancel();   // the stop button, before the worker's first pixel is reported
+    view->m_dlgWait->OnCancel(); // the stop button, before the worker's first pixel is reported
     ASSERT_TRUE(WaitForFill());
     EXPECT_EQ(doc->m_gapFillParam.m_status, GAPFILL_CANCELLED);
     EXPECT_EQ(view->m_dlgWait, nullptr);
@@ -235,7 +236,7 @@ TEST_F(FillTest, ProgressMovesTheBarWritesThePercentAndEndsCancellingAfter80)
 
     doc->m_gapFillThread = nullptr;
     int p = 90;
-    view->OnGapFillProgress(reinterpret_cast<WPARAM>(&p), 0);   // no fill running: ignored
+    view->OnGapFillProgress(reinterpret_cast<WPARAM>(&p), 0); // no fill running: ignored
     EXPECT_EQ(view->m_dlgWait->m_progress.GetPos(), 60);
 }
 
@@ -360,9 +361,9 @@ TEST_F(FillTest, EachFillReadsTheCpuValueAndRunsItsWorkerAtThatPriority)
         return 0;
     };
     struct Case {
-        int cpu;        // -1: no value in the profile
-        int relation;   // of the worker's nice value to ours: 1 higher (lower priority), 0 equal,
-                        // -1 not higher (raising it may be refused)
+        int cpu;      // -1: no value in the profile
+        int relation; // of the worker's nice value to ours: 1 higher (lower priority), 0 equal,
+                      // -1 not higher (raising it may be refused)
     };
     for (const Case c : {Case{-1, 0}, Case{2, 1}, Case{1, 0}, Case{0, -1}, Case{3, 0}, Case{2, 1}}) {
         SCOPED_TRACE(c.cpu);
@@ -427,7 +428,7 @@ TEST_F(FillTest, PostFiltersWorkOnTheKeptStripAndRevertGivesItBack)
 {
     OpenBoth(8, 1, 1, 1);
     const cv::Mat untouched = Composite();
-    Send(VC_SHARPEN_G);   // no fill yet: nothing
+    Send(VC_SHARPEN_G); // no fill yet: nothing
     EXPECT_TRUE(SameBytes(Composite(), untouched));
     EXPECT_EQ(waitDepth, 0);
 
@@ -496,7 +497,7 @@ TEST_F(FillTest, EveryFilterCodeRunsItsLibraryCallOnItsPlanesOnly)
     for (int y = 0; y < H1; y++)
         std::memcpy(doc->m_composite->imageData + (doc->m_margin + y) * doc->m_composite->widthStep + x0 * 4,
                     strip.ptr(y), band * 4);
-    view->PrepareFilterBand();   // as a finished fill does
+    view->PrepareFilterBand(); // as a finished fill does
     const cv::Mat kept = Strip();
     const cv::Mat around = Composite();
     std::vector<cv::Mat> bgr;

@@ -26,8 +26,8 @@ TEST_F(ProgressWindowInputTest, StopButtonAndEscAskToStopUntilTheButtonIsDisable
         int cancel;
     };
     // Above 80 % the button is disabled for good: no way asks any more.
-    const Case cases[] = {{7, Click, 1},     {7, Esc, 1},  {7, CloseBox, 1},      {81, Click, 0},
-                          {81, Esc, 0},      {81, CloseBox, 0}, {60, Click, 0}};
+    const Case cases[] = {{7, Click, 1}, {7, Esc, 1},       {7, CloseBox, 1}, {81, Click, 0},
+                          {81, Esc, 0},  {81, CloseBox, 0}, {60, Click, 0}};
     for (const Case& c : cases) {
         doc->m_gapFillParam.m_cancel.store(0);
         int percent = c.percent;
@@ -37,7 +37,7 @@ TEST_F(ProgressWindowInputTest, StopButtonAndEscAskToStopUntilTheButtonIsDisable
         else if (c.way == Esc)
             UserKey(stop, Qt::Key_Escape);
         else
-            stop->window()->windowHandle()->close();   // what the window manager's close box sends
+            stop->window()->windowHandle()->close(); // what the window manager's close box sends
         EXPECT_EQ(doc->m_gapFillParam.m_cancel.load(), c.cancel) << c.percent << " way " << c.way;
         ASSERT_TRUE(stop->isVisible());
     }

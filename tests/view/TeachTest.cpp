@@ -50,7 +50,7 @@ TEST_F(TeachTest, AddSelectsTheNewBoundaryUnlessOneIsHitAndDeleteRemovesTheFirst
     Click(105, 15);
     ASSERT_EQ(Borders().GetCount(), 2);
     doc->m_teachMode = TEACH_ADD;
-    Click(104, 7);   // within the tolerance of the first: nothing added, selection stays
+    Click(104, 7); // within the tolerance of the first: nothing added, selection stays
     EXPECT_EQ(Borders().GetCount(), 2);
     EXPECT_EQ(Selected(), Edge(1));
     EXPECT_EQ(doc->m_teachMode, TEACH_MODIFY);
@@ -63,7 +63,7 @@ TEST_F(TeachTest, AddSelectsTheNewBoundaryUnlessOneIsHitAndDeleteRemovesTheFirst
     EXPECT_EQ(doc->m_teachMode, TEACH_NONE);
 
     doc->m_teachMode = TEACH_DELETE;
-    Click(105, 25);   // nothing hit: the mode still ends
+    Click(105, 25); // nothing hit: the mode still ends
     EXPECT_EQ(Borders().GetCount(), 1);
     EXPECT_EQ(doc->m_teachMode, TEACH_NONE);
 
@@ -91,7 +91,7 @@ TEST_F(TeachTest, RightEndsAreCountedFromTheMarginPlusMoveY)
     Click(105, 5);
     Click(120, 12);
     EXPECT_EQ(Edge(0)->m_y[1], 8);
-    Click(50, -3);   // left of the gap; a row above image 1 is kept as it is
+    Click(50, -3); // left of the gap; a row above image 1 is kept as it is
     EXPECT_EQ(Edge(0)->m_y[0], -3);
 }
 
@@ -99,7 +99,7 @@ TEST_F(TeachTest, ClickInTheGapSelectsOrMovesTheSelectedBoundaryParallel)
 {
     doc->m_teachMode = TEACH_ADD;
     Click(105, 3);
-    Click(120, 0);   // right end 0: the line falls from 3 to 0
+    Click(120, 0); // right end 0: the line falls from 3 to 0
     doc->m_teachMode = TEACH_ADD;
     Click(105, 20);
     ASSERT_EQ(Borders().GetCount(), 2);
@@ -121,7 +121,7 @@ TEST_F(TeachTest, SizeMarksStoreImage1RowsAndImage2RowsBeforeScaling)
     doc->m_teachMode = TEACH_SIZE_TOP;
     Click(99, 7);
     EXPECT_EQ(doc->m_resize1[0], 7);
-    Click(100, 9);   // column xL belongs to image 2
+    Click(100, 9); // column xL belongs to image 2
     EXPECT_EQ(doc->m_resize1[1], 9);
 
     doc->m_moveY = 10;
@@ -185,20 +185,27 @@ TEST_F(ViewTest, PreviewLinesEndOnTheBestMatchingRowAndUntouchedPixelsTakeThePre
     constexpr int w1 = 40, h = 34;
     const auto marked = [](int y) { return y == 4 || (y >= 12 && y <= 28); };
     const auto level = [](int y) { return cv::Vec3b(90, static_cast<uchar>(20 + 5 * y), 40); };
-    ASSERT_EQ(doc->LoadLeftImage(WritePicture("one.png", w1, h, [&](int x, int y) {
-                  cv::Vec3b c = level(y);
-                  if (x == w1 - 2 && marked(y))
-                      c[2] = 140;
-                  return c;
-              }).c_str()), 1);
-    ASSERT_EQ(doc->LoadRightImage(WritePicture("two.png", 30, h, [&](int, int y) {
-                  cv::Vec3b c = level(y);
-                  if (marked(y))
-                      c[0] = 190;
-                  return c;
-              }).c_str(), 0), 1);
+    ASSERT_EQ(doc->LoadLeftImage(WritePicture("one.png", w1, h,
+                                              [&](int x, int y) {
+                                                  cv::Vec3b c = level(y);
+                                                  if (x == w1 - 2 && marked(y))
+                                                      c[2] = 140;
+                                                  return c;
+                                              })
+                                     .c_str()),
+              1);
+    ASSERT_EQ(doc->LoadRightImage(WritePicture("two.png", 30, h,
+                                               [&](int, int y) {
+                                                   cv::Vec3b c = level(y);
+                                                   if (marked(y))
+                                                       c[0] = 190;
+                                                   return c;
+                                               })
+                                      .c_str(),
+                                  0),
+              1);
     doc->m_showTeaching = 0;
-    Place(2, 0, 1, 1);   // band 4, window 8
+    Place(2, 0, 1, 1); // band 4, window 8
     const int M = doc->m_margin;
     const int m = w1 - 2;
     const int o = w1 + 3;
@@ -344,7 +351,7 @@ TEST_F(TeachTest, SeamHistogramsAnalyseTheStripNextToTheGap)
 TEST_F(TeachTest, CursorTellsWhatAClickWillDo)
 {
     doc->m_teachMode = TEACH_ADD;
-    Click(105, 5);   // a boundary, selected, and the modify mode
+    Click(105, 5); // a boundary, selected, and the modify mode
     const CPoint scroll = view->GetScrollPosition();
     auto cursorAt = [&](int mode, int x, int y) -> QImage {
         doc->m_teachMode = mode;

@@ -138,8 +138,7 @@ protected:
         CDC dc(&one);
         view->PaintComposite(&dc, -x, -y);
         const QRgb c = one.pixel(0, 0);
-        return cv::Vec3b(static_cast<uchar>(qBlue(c)), static_cast<uchar>(qGreen(c)),
-                         static_cast<uchar>(qRed(c)));
+        return cv::Vec3b(static_cast<uchar>(qBlue(c)), static_cast<uchar>(qGreen(c)), static_cast<uchar>(qRed(c)));
     }
     // The whole canvas as the view paints it.
     QImage Painted() const
@@ -155,8 +154,8 @@ protected:
     // The composite's bytes (B, G, R per pixel) as a matrix copy.
     cv::Mat Composite() const
     {
-        cv::Mat m(doc->m_composite->height, doc->m_composite->width, CV_8UC4,
-                  doc->m_composite->imageData, static_cast<std::size_t>(doc->m_composite->widthStep));
+        cv::Mat m(doc->m_composite->height, doc->m_composite->width, CV_8UC4, doc->m_composite->imageData,
+                  static_cast<std::size_t>(doc->m_composite->widthStep));
         return m.clone();
     }
 

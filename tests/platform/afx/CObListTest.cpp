@@ -9,7 +9,10 @@ struct Item : CObject {
     int value;
 };
 
-int valueAt(const CObList& list, POSITION pos) { return static_cast<Item*>(list.GetAt(pos))->value; }
+int valueAt(const CObList& list, POSITION pos)
+{
+    return static_cast<Item*>(list.GetAt(pos))->value;
+}
 }
 
 TEST(CObList, KeepsOrderAndStablePositions)

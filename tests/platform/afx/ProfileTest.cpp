@@ -19,8 +19,8 @@ protected:
     void SetUp() override
     {
         m_dir = fs::temp_directory_path() /
-                ("ostrel-profile-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-                 "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+                ("ostrel-profile-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
+                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(m_dir);
         fs::create_directories(m_dir);
         m_file = m_dir / "profile.conf";
@@ -89,7 +89,7 @@ TEST(MessageBoxTest, TheInstalledHandlerAnswersAndTheDefaultComesBack)
     EXPECT_EQ(seen, "画像ﾌｧｲﾙ1が開けません：/a.png");
     EXPECT_EQ(seenType, MB_OK | MB_ICONEXCLAMATION);
 
-    SetMessageBoxHandler(nullptr);   // the default: stderr, IDOK, no dialog
+    SetMessageBoxHandler(nullptr); // the default: stderr, IDOK, no dialog
     testing::internal::CaptureStderr();
     EXPECT_EQ(AfxMessageBox("text"), IDOK);
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "Ostrel合成: text\n");

@@ -38,10 +38,22 @@ BOOL CTestDoc::OnNewDocument()
     return CDocument::OnNewDocument();
 }
 
-void CTestDoc::OnShared() { CallLog().push_back("doc:shared"); }
-void CTestDoc::OnDocOnly() { CallLog().push_back("doc:doc"); }
-void CTestDoc::OnUpdateDocOnly(CCmdUI* pCmdUI) { pCmdUI->Enable(m_enableDocOnly); }
-void CTestDoc::OnUpdateChecked(CCmdUI* pCmdUI) { pCmdUI->SetCheck(m_checked); }
+void CTestDoc::OnShared()
+{
+    CallLog().push_back("doc:shared");
+}
+void CTestDoc::OnDocOnly()
+{
+    CallLog().push_back("doc:doc");
+}
+void CTestDoc::OnUpdateDocOnly(CCmdUI* pCmdUI)
+{
+    pCmdUI->Enable(m_enableDocOnly);
+}
+void CTestDoc::OnUpdateChecked(CCmdUI* pCmdUI)
+{
+    pCmdUI->SetCheck(m_checked);
+}
 
 IMPLEMENT_DYNCREATE(CTestView, CView)
 
@@ -63,7 +75,10 @@ LRESULT CTestView::OnProgramMessage(WPARAM, LPARAM lParam)
     return 0;
 }
 
-void CTestView::OnShared() { CallLog().push_back("view:shared"); }
+void CTestView::OnShared()
+{
+    CallLog().push_back("view:shared");
+}
 
 IMPLEMENT_DYNCREATE(CTestFrame, CFrameWnd)
 
@@ -84,9 +99,18 @@ int CTestFrame::OnCreate(LPCREATESTRUCT lpCreateStruct)
     return 0;
 }
 
-void CTestFrame::OnShared() { CallLog().push_back("frame:shared"); }
-void CTestFrame::OnDocOnly() { CallLog().push_back("frame:doc"); }
-void CTestFrame::OnFrameOnly() { CallLog().push_back("frame:frame"); }
+void CTestFrame::OnShared()
+{
+    CallLog().push_back("frame:shared");
+}
+void CTestFrame::OnDocOnly()
+{
+    CallLog().push_back("frame:doc");
+}
+void CTestFrame::OnFrameOnly()
+{
+    CallLog().push_back("frame:frame");
+}
 
 BEGIN_MESSAGE_MAP(CTestApp, CWinApp)
     ON_COMMAND(ID_FILE_NEW, &CWinApp::OnFileNew)
@@ -104,10 +128,22 @@ CTestApp::CTestApp()
                                           RUNTIME_CLASS(CTestView)));
 }
 
-void CTestApp::OnShared() { CallLog().push_back("app:shared"); }
-void CTestApp::OnDocOnly() { CallLog().push_back("app:doc"); }
-void CTestApp::OnFrameOnly() { CallLog().push_back("app:frame"); }
-void CTestApp::OnAppOnly() { CallLog().push_back("app:app"); }
+void CTestApp::OnShared()
+{
+    CallLog().push_back("app:shared");
+}
+void CTestApp::OnDocOnly()
+{
+    CallLog().push_back("app:doc");
+}
+void CTestApp::OnFrameOnly()
+{
+    CallLog().push_back("app:frame");
+}
+void CTestApp::OnAppOnly()
+{
+    CallLog().push_back("app:app");
+}
 
 void RegisterTestResources()
 {
@@ -115,15 +151,14 @@ void RegisterTestResources()
     AfxRegisterString(AFX_IDS_IDLEMESSAGE, "2つのﾌｧｲﾙを見栄えよく合成します");
     AfxRegisterString(ID_FILE_NEW, "新規にﾌｧｲﾙを作成\n新規ﾌｧｲﾙ");
     AfxRegisterString(ID_TEST_DOC, "文書の命令\n文書");
-    AfxRegisterMenu(IDR_TEST,
-                    {AfxMenuItem::Sub("ﾌｧｲﾙ(&F)", {AfxMenuItem::Cmd(ID_FILE_NEW, "新規作成(&N)\tCtrl+N"),
-                                                  AfxMenuItem::Sep(),
-                                                  AfxMenuItem::Cmd(ID_FILE_MRU_FILE1, "最近使ったﾌｧｲﾙ"),
-                                                  AfxMenuItem::Sep(),
-                                                  AfxMenuItem::Cmd(ID_APP_EXIT, "終了(&X)")}),
-                     AfxMenuItem::Sub("試験(&T)", {AfxMenuItem::Cmd(ID_TEST_DOC, "文書(&D)"),
-                                                 AfxMenuItem::Cmd(ID_TEST_CHECKED, "印(&C)"),
-                                                 AfxMenuItem::Cmd(ID_TEST_UNHANDLED, "なし(&U)")})});
+    AfxRegisterMenu(
+        IDR_TEST,
+        {AfxMenuItem::Sub("ﾌｧｲﾙ(&F)", {AfxMenuItem::Cmd(ID_FILE_NEW, "新規作成(&N)\tCtrl+N"), AfxMenuItem::Sep(),
+                                       AfxMenuItem::Cmd(ID_FILE_MRU_FILE1, "最近使ったﾌｧｲﾙ"), AfxMenuItem::Sep(),
+                                       AfxMenuItem::Cmd(ID_APP_EXIT, "終了(&X)")}),
+         AfxMenuItem::Sub("試験(&T)",
+                          {AfxMenuItem::Cmd(ID_TEST_DOC, "文書(&D)"), AfxMenuItem::Cmd(ID_TEST_CHECKED, "印(&C)"),
+                           AfxMenuItem::Cmd(ID_TEST_UNHANDLED, "なし(&U)")})});
     AfxRegisterAccelerators(IDR_TEST, {{FVIRTKEY | FCONTROL, 'C', ID_EDIT_COPY},
                                        {FVIRTKEY, VK_LEFT, ID_TEST_DOC},
                                        {FVIRTKEY, 'X', ID_TEST_FRAME}});

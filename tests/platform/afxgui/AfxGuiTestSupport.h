@@ -69,13 +69,13 @@ public:
 };
 
 constexpr UINT WM_TEST_MESSAGE = WM_APP + 7;
-constexpr UINT ID_TEST_SHARED = 40001;      // handled by view, document, frame and application
-constexpr UINT ID_TEST_DOC = 40002;         // handled by document, frame and application
-constexpr UINT ID_TEST_FRAME = 40003;       // handled by frame and application
-constexpr UINT ID_TEST_APP = 40004;         // handled by the application only
-constexpr UINT ID_TEST_CHECKED = 40005;     // an update rule that only checks
-constexpr UINT ID_TEST_UNHANDLED = 40006;   // no handler anywhere
-constexpr UINT IDR_TEST = 300;              // the test frame's resources
+constexpr UINT ID_TEST_SHARED = 40001;    // handled by view, document, frame and application
+constexpr UINT ID_TEST_DOC = 40002;       // handled by document, frame and application
+constexpr UINT ID_TEST_FRAME = 40003;     // handled by frame and application
+constexpr UINT ID_TEST_APP = 40004;       // handled by the application only
+constexpr UINT ID_TEST_CHECKED = 40005;   // an update rule that only checks
+constexpr UINT ID_TEST_UNHANDLED = 40006; // no handler anywhere
+constexpr UINT IDR_TEST = 300;            // the test frame's resources
 
 // A frame with a status bar of two panes.
 class CTestFrame : public CFrameWnd {

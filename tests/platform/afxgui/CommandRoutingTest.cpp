@@ -72,8 +72,8 @@ TEST_F(CommandRoutingTest, OpeningAMenuRunsItsItemsRules)
     emit menu->aboutToShow();
     EXPECT_FALSE(docItem->isEnabled());
     EXPECT_TRUE(checkedItem->isChecked());
-    EXPECT_TRUE(checkedItem->isEnabled());      // a rule that only checks leaves it enabled
-    EXPECT_FALSE(unhandledItem->isEnabled());   // no rule and no handler
+    EXPECT_TRUE(checkedItem->isEnabled());    // a rule that only checks leaves it enabled
+    EXPECT_FALSE(unhandledItem->isEnabled()); // no rule and no handler
 
     Doc()->m_enableDocOnly = TRUE;
     Doc()->m_checked = FALSE;
@@ -115,8 +115,8 @@ TEST_F(CommandRoutingTest, AcceleratorsAreTranslatedBeforeTheFocusedControlSeesT
     Frame()->GetWidget()->activateWindow();
     edit->setFocus();
 
-    QTest::keyClick(edit, Qt::Key_X);      // the frame's X: the command, no typing
-    QTest::keyClick(edit, Qt::Key_Left);   // the document's command, the cursor stays
+    QTest::keyClick(edit, Qt::Key_X);    // the frame's X: the command, no typing
+    QTest::keyClick(edit, Qt::Key_Left); // the document's command, the cursor stays
     EXPECT_EQ(CallLog(), (std::vector<std::string>{"frame:frame", "doc:doc"}));
     EXPECT_EQ(edit->text(), "ab");
     EXPECT_EQ(edit->cursorPosition(), 1);
@@ -151,8 +151,7 @@ TEST_F(CommandRoutingTest, StatusPaneZeroShowsTheHighlightedItemsPromptThenTheId
 namespace {
 
 // A class without a table of its own uses its nearest base's.
-class CPlainView : public CTestView {
-};
+class CPlainView : public CTestView {};
 
 TEST(MessageMaps, AClassWithoutItsOwnTableUsesItsNearestBasesTable)
 {

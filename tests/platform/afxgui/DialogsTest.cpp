@@ -43,25 +43,45 @@ constexpr int IDC_LOADER = 1008;
 constexpr int IDC_PROGRESS = 1001;
 constexpr int IDC_SLIDER = 1006;
 
-AfxDialogItem EditItem(int id, int y) { return {AfxDialogItem::Edit, id, 10, y, 40, 14, "", WS_BORDER | WS_TABSTOP}; }
+AfxDialogItem EditItem(int id, int y)
+{
+    return {AfxDialogItem::Edit, id, 10, y, 40, 14, "", WS_BORDER | WS_TABSTOP};
+}
 
 void RegisterTemplates()
 {
-    AfxRegisterDialogTemplate(IDD_TRIM, {"ﾄﾘﾑ", 187, 96, "ＭＳ Ｐゴシック", 9,
-                                         {EditItem(IDC_TRIM, 36),
-                                          {AfxDialogItem::DefPushButton, IDOK, 130, 58, 50, 14, "OK", WS_TABSTOP},
-                                          {AfxDialogItem::PushButton, IDCANCEL, 130, 75, 50, 14, "ｷｬﾝｾﾙ", WS_TABSTOP}}});
-    AfxRegisterDialogTemplate(IDD_SETTINGS, {"ｿﾌﾄｳｪｱ設定", 255, 235, "ＭＳ Ｐゴシック", 9,
-                                             {EditItem(IDC_STEP, 7), EditItem(IDC_WIDTH, 55), EditItem(IDC_NOISE, 73),
-                                              {AfxDialogItem::RadioButton, IDC_LOADER, 14, 118, 106, 10, "標準", WS_GROUP},
-                                              {AfxDialogItem::RadioButton, IDC_LOADER + 1, 124, 118, 32, 10, "Susie"},
-                                              // Listed after the buttons it frames, so made after them.
-                                              {AfxDialogItem::GroupBox, IDC_STATIC, 7, 103, 167, 34, "ﾌﾟﾗｸﾞｲﾝ"}}});
-    AfxRegisterDialogTemplate(IDD_WAIT, {"計算しています", 235, 106, "ＭＳ Ｐゴシック", 9,
-                                         {{AfxDialogItem::PushButton, IDCANCEL, 179, 85, 50, 14, "中止", WS_DISABLED | WS_TABSTOP},
-                                          {AfxDialogItem::Progress, IDC_PROGRESS, 7, 71, 222, 10, "", WS_BORDER},
-                                          {AfxDialogItem::Slider, IDC_SLIDER, 7, 40, 101, 21, "", TBS_AUTOTICKS | TBS_TOP | WS_TABSTOP}},
-                                         WS_VISIBLE | DS_SYSMODAL | WS_MINIMIZEBOX});
+    AfxRegisterDialogTemplate(IDD_TRIM,
+                              {"ﾄﾘﾑ",
+                               187,
+                               96,
+                               "ＭＳ Ｐゴシック",
+                               9,
+                               {EditItem(IDC_TRIM, 36),
+                                {AfxDialogItem::DefPushButton, IDOK, 130, 58, 50, 14, "OK", WS_TABSTOP},
+                                {AfxDialogItem::PushButton, IDCANCEL, 130, 75, 50, 14, "ｷｬﾝｾﾙ", WS_TABSTOP}}});
+    AfxRegisterDialogTemplate(IDD_SETTINGS,
+                              {"ｿﾌﾄｳｪｱ設定",
+                               255,
+                               235,
+                               "ＭＳ Ｐゴシック",
+                               9,
+                               {EditItem(IDC_STEP, 7),
+                                EditItem(IDC_WIDTH, 55),
+                                EditItem(IDC_NOISE, 73),
+                                {AfxDialogItem::RadioButton, IDC_LOADER, 14, 118, 106, 10, "標準", WS_GROUP},
+                                {AfxDialogItem::RadioButton, IDC_LOADER + 1, 124, 118, 32, 10, "Susie"},
+                                // Listed after the buttons it frames, so made after them.
+                                {AfxDialogItem::GroupBox, IDC_STATIC, 7, 103, 167, 34, "ﾌﾟﾗｸﾞｲﾝ"}}});
+    AfxRegisterDialogTemplate(
+        IDD_WAIT, {"計算しています",
+                   235,
+                   106,
+                   "ＭＳ Ｐゴシック",
+                   9,
+                   {{AfxDialogItem::PushButton, IDCANCEL, 179, 85, 50, 14, "中止", WS_DISABLED | WS_TABSTOP},
+                    {AfxDialogItem::Progress, IDC_PROGRESS, 7, 71, 222, 10, "", WS_BORDER},
+                    {AfxDialogItem::Slider, IDC_SLIDER, 7, 40, 101, 21, "", TBS_AUTOTICKS | TBS_TOP | WS_TABSTOP}},
+                   WS_VISIBLE | DS_SYSMODAL | WS_MINIMIZEBOX});
 }
 
 class CTrimDlg : public CDialog {
@@ -149,15 +169,16 @@ TEST_F(DialogsTest, OkChecksTheFieldAndKeepsTheDialogOpenWithTheFrameworksMessag
         CTrimDlg dlg;
         dlg.m_trim = 5;
         CDialog::SetModalRunner([&](CDialog& d) {
-            EXPECT_EQ(d.GetDlgItem(IDC_TRIM)->GetWindowText(), "5");   // shown at the start
+            EXPECT_EQ(d.GetDlgItem(IDC_TRIM)->GetWindowText(), "5"); // shown at the start
             Type(d, IDC_TRIM, c.typed);
             Click(d, IDOK);
-            if (c.message)   // still open: cancel it
+            if (c.message) // still open: cancel it
                 Click(d, IDCANCEL);
         });
         EXPECT_EQ(dlg.DoModal(), c.result) << c.typed;
-        EXPECT_EQ(dlg.m_trim, c.trim) << c.typed;   // an out-of-range number is stored before the check
-        EXPECT_EQ(messages, c.message ? std::vector<std::string>{c.message} : std::vector<std::string>{}) << c.typed;
+        EXPECT_EQ(dlg.m_trim, c.trim) << c.typed; // an out-of-range number is stored before the check
+        EXPECT_EQ(messages, c.message ? std::vector<std::string>{c.message} : std::vector<std::string>{})
+            << c.typed;
     }
 }
 
@@ -167,11 +188,11 @@ TEST_F(DialogsTest, ASheetStopsAtTheFirstFieldThatFailsInTheOrderOfTheExchange)
     CPropertySheet sheet("設定", nullptr, 0);
     sheet.m_psh.dwFlags |= PSH_NOAPPLYNOW;
     sheet.AddPage(&page);
-    page.m_loader = 7;   // no such button: none is checked
+    page.m_loader = 7; // no such button: none is checked
     int stage = 0;
     CPropertySheet::SetModalRunner([&](CPropertySheet& s) {
         CPropertyPage& p = *s.GetActivePage();
-        EXPECT_EQ(s.GetWidget()->findChild<QDialogButtonBox*>()->buttons().size(), 2);   // no Apply
+        EXPECT_EQ(s.GetWidget()->findChild<QDialogButtonBox*>()->buttons().size(), 2); // no Apply
         EXPECT_EQ(p.GetDlgItem(IDC_STEP)->GetWindowText(), "1");
         // Noise and width both wrong: only the noise is reported; the width keeps its value.
         Type(p, IDC_NOISE, "201");
@@ -192,10 +213,10 @@ TEST_F(DialogsTest, ASheetStopsAtTheFirstFieldThatFailsInTheOrderOfTheExchange)
     EXPECT_EQ(sheet.DoModal(), IDOK);
     EXPECT_EQ(stage, 2);
     EXPECT_EQ(messages, (std::vector<std::string>{"0 から 200 までの整数を入力してください。",
-                                                    "1 から 999 までの整数を入力してください。"}));
+                                                  "1 から 999 までの整数を入力してください。"}));
     EXPECT_EQ(page.m_step, 999);
     EXPECT_EQ(page.m_width, 100);
-    EXPECT_EQ(page.m_loader, -1);   // confirmed with no button checked
+    EXPECT_EQ(page.m_loader, -1); // confirmed with no button checked
 }
 
 TEST_F(DialogsTest, RadioGroupsGiveTheCheckedButtonsIndexOrMinusOne)
@@ -208,7 +229,7 @@ TEST_F(DialogsTest, RadioGroupsGiveTheCheckedButtonsIndexOrMinusOne)
         CPropertyPage& p = *s.GetActivePage();
         EXPECT_FALSE(qobject_cast<QAbstractButton*>(p.GetDlgItem(IDC_LOADER)->GetWidget())->isChecked());
         EXPECT_TRUE(qobject_cast<QAbstractButton*>(p.GetDlgItem(IDC_LOADER + 1)->GetWidget())->isChecked());
-        Click(p, IDC_LOADER);   // the group keeps one checked
+        Click(p, IDC_LOADER); // the group keeps one checked
         EXPECT_FALSE(qobject_cast<QAbstractButton*>(p.GetDlgItem(IDC_LOADER + 1)->GetWidget())->isChecked());
         s.PressButton(PSBTN_OK);
     });
@@ -259,11 +280,12 @@ TEST_F(DialogsTest, ASliderReportsTheUsersMovesWithTheNewPositionAndEndsEachWith
     slider->SetRange(-125, 125);
     slider->SetPos(0);
     slider->SetLineSize(5);
-    EXPECT_TRUE(dlg.m_scrolls.empty());   // the program's own moves report nothing
+    EXPECT_TRUE(dlg.m_scrolls.empty()); // the program's own moves report nothing
     auto* qslider = qobject_cast<QSlider*>(slider->GetWidget());
     qslider->triggerAction(QAbstractSlider::SliderSingleStepAdd);
     qslider->triggerAction(QAbstractSlider::SliderToMaximum);
-    EXPECT_EQ(dlg.m_scrolls, (std::vector<std::pair<UINT, int>>{{TB_LINEDOWN, 5}, {TB_ENDTRACK, 5}, {TB_BOTTOM, 125}, {TB_ENDTRACK, 125}}));
+    EXPECT_EQ(dlg.m_scrolls, (std::vector<std::pair<UINT, int>>{
+                                 {TB_LINEDOWN, 5}, {TB_ENDTRACK, 5}, {TB_BOTTOM, 125}, {TB_ENDTRACK, 125}}));
     slider->SetPos(300);
     EXPECT_EQ(slider->GetPos(), 125);
 }
@@ -307,7 +329,9 @@ TEST_F(DialogsTest, ASaveDialogAppendsTheDefaultExtensionOfTheTypeSelectedWhenCo
     };
     for (const auto& c : cases) {
         CTypedSaveDialog dlg(FALSE, nullptr, nullptr, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, filter);
-        CFileDialog::SetAnswerer([&](CFileDialog&) { return CFileDialog::Answer{TRUE, c.type, CString(c.typed)}; });
+        CFileDialog::SetAnswerer([&](CFileDialog&) {
+            return CFileDialog::Answer{TRUE, c.type, CString(c.typed)};
+        });
         ASSERT_EQ(dlg.DoModal(), IDOK);
         EXPECT_EQ(dlg.GetPathName(), c.path);
     }
@@ -328,7 +352,7 @@ INT_PTR ShowFileDialog(CFileDialog& dialog, const std::function<bool(QFileDialog
             return;
         }
         if (answer(*shown))
-            static_cast<QDialog*>(shown)->accept();   // its Open or Save button
+            static_cast<QDialog*>(shown)->accept(); // its Open or Save button
         else
             shown->reject();
     });
@@ -343,19 +367,20 @@ TEST_F(DialogsTest, ThePlatformsFileDialogSpeaksJapaneseAndNamesEachTypeOnce)
                     "全てのﾌｧｲﾙ(*.*)|*.*|JPEGﾌｧｲﾙ(*.jpg;*.jpeg)|*.jpg;*.jpeg|全ての読込可能画像|*.jpg;*.bmp||");
     QStringList types;
     QString cancel, lookIn, fileName;
-    EXPECT_EQ(ShowFileDialog(dlg, [&](QFileDialog& shown) {
-                  if (auto* combo = shown.findChild<QComboBox*>("fileTypeCombo"))
-                      for (int i = 0; i < combo->count(); ++i)
-                          types << combo->itemText(i);
-                  if (auto* box = shown.findChild<QDialogButtonBox*>())
-                      if (QPushButton* button = box->button(QDialogButtonBox::Cancel))
-                          cancel = button->text();
-                  if (auto* label = shown.findChild<QLabel*>("lookInLabel"))
-                      lookIn = label->text();
-                  if (auto* label = shown.findChild<QLabel*>("fileNameLabel"))
-                      fileName = label->text();
-                  return false;
-              }),
+    EXPECT_EQ(ShowFileDialog(dlg,
+                             [&](QFileDialog& shown) {
+                                 if (auto* combo = shown.findChild<QComboBox*>("fileTypeCombo"))
+                                     for (int i = 0; i < combo->count(); ++i)
+                                         types << combo->itemText(i);
+                                 if (auto* box = shown.findChild<QDialogButtonBox*>())
+                                     if (QPushButton* button = box->button(QDialogButtonBox::Cancel))
+                                         cancel = button->text();
+                                 if (auto* label = shown.findChild<QLabel*>("lookInLabel"))
+                                     lookIn = label->text();
+                                 if (auto* label = shown.findChild<QLabel*>("fileNameLabel"))
+                                     fileName = label->text();
+                                 return false;
+                             }),
               IDCANCEL);
     EXPECT_EQ(types.join('|').toStdString(), "全てのﾌｧｲﾙ(*.*)|JPEGﾌｧｲﾙ(*.jpg;*.jpeg)|全ての読込可能画像");
     EXPECT_EQ(cancel.toStdString(), "キャンセル");
@@ -427,8 +452,8 @@ TEST_F(DialogsTest, StaticTextsWrapAtWordsOrCharactersWithinTheirRectangle)
     };
     const Case cases[] = {
         {"左右の画像に違いがある場合のﾉｲｽﾞ量", 62, true},   // no blanks: breaks between characters
-        {"gap fill of the seam strip", 40, true},             // at the blanks
-        {"abcdefghijklmnopqrstuvwxyz0123456789", 40, true},   // a word wider than the rectangle
+        {"gap fill of the seam strip", 40, true},           // at the blanks
+        {"abcdefghijklmnopqrstuvwxyz0123456789", 40, true}, // a word wider than the rectangle
         {"境界に使う画像幅", 62, false},
     };
     AfxDialogTemplate t{"文字", 200, 200, "ＭＳ Ｐゴシック", 9, {}};
@@ -443,7 +468,7 @@ TEST_F(DialogsTest, StaticTextsWrapAtWordsOrCharactersWithinTheirRectangle)
     for (const Case& c : cases) {
         QWidget* label = dlg.GetDlgItem(id++)->GetWidget();
         const int line = QFontMetrics(label->font()).lineSpacing();
-        ASSERT_GE(label->height(), 2 * line - 2) << c.text;   // room for two lines
+        ASSERT_GE(label->height(), 2 * line - 2) << c.text; // room for two lines
         const std::vector<bool> rows = InkedRows(label);
         const auto inked = [&](int from, int to) {
             return std::find(rows.begin() + from, rows.begin() + std::min(to, label->height()), true) !=

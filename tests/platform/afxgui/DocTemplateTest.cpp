@@ -141,8 +141,8 @@ TEST_F(DocTemplateTest, RecentFilesAreReadFromAndWrittenToTheProfileNewestFirst)
     const std::string b = WriteDocFile("b.psq", "b");
     m_app.OpenDocumentFile(a.c_str());
     m_app.OpenDocumentFile(b.c_str());
-    m_app.OpenDocumentFile("/old/two.psq");   // fails: not added
-    m_app.OpenDocumentFile(a.c_str());        // moves to the top
+    m_app.OpenDocumentFile("/old/two.psq"); // fails: not added
+    m_app.OpenDocumentFile(a.c_str());      // moves to the top
     m_app.ExitInstance();
     EXPECT_EQ(GetProfileString("Recent File List", "File1"), a);
     EXPECT_EQ(GetProfileString("Recent File List", "File2"), b);

@@ -48,10 +48,10 @@ public:
         if (CFrameWnd::OnCreate(lpCreateStruct) == -1 ||
             !m_toolBar.CreateEx(this, TBSTYLE_FLAT, WS_CHILD | WS_VISIBLE | CBRS_ALIGN_TOP) ||
             !m_toolBar.LoadToolBar(IDR_BARS) ||
-            !m_dialogBar.Create(this, IDD_BAR, CBRS_ALIGN_TOP, AFX_IDW_DIALOGBAR) ||
-            !m_reBar.Create(this) || !m_reBar.AddBar(&m_toolBar) || !m_reBar.AddBar(&m_dialogBar) ||
-            !m_largeToolBar.Create(this) || !m_largeToolBar.LoadToolBar(IDR_LARGE) ||
-            !m_statusBar.Create(this) || !m_statusBar.SetIndicators(panes, 2))
+            !m_dialogBar.Create(this, IDD_BAR, CBRS_ALIGN_TOP, AFX_IDW_DIALOGBAR) || !m_reBar.Create(this) ||
+            !m_reBar.AddBar(&m_toolBar) || !m_reBar.AddBar(&m_dialogBar) || !m_largeToolBar.Create(this) ||
+            !m_largeToolBar.LoadToolBar(IDR_LARGE) || !m_statusBar.Create(this) ||
+            !m_statusBar.SetIndicators(panes, 2))
             return -1;
         m_dialogBar.EnableWindow(FALSE);
         m_largeToolBar.SetBarStyle(CBRS_ALIGN_LEFT | CBRS_TOOLTIPS | CBRS_FLYBY | CBRS_SIZE_DYNAMIC);
@@ -89,9 +89,14 @@ public:
         AfxRegisterString(IDR_BARS, "Ostrel合成\n新規ﾌｧｲﾙ");
         AfxRegisterToolBar(IDR_BARS, {25, 32, {ID_TEST_DOC, 0, ID_TEST_FRAME}});
         AfxRegisterToolBar(IDR_LARGE, {48, 30, {ID_TEST_DOC, ID_TEST_UNHANDLED}});
-        AfxRegisterDialogTemplate(IDD_BAR, {"", 100, 30, "ＭＳ Ｐゴシック", 9,
-                                            {{AfxDialogItem::Static, IDC_STATIC, 0, 4, 70, 8, "詳細合成後の画像処理"},
-                                             {AfxDialogItem::PushButton, ID_BAR_BUTTON, 8, 14, 55, 14, "合成直後に戻す", WS_TABSTOP}}});
+        AfxRegisterDialogTemplate(
+            IDD_BAR, {"",
+                      100,
+                      30,
+                      "ＭＳ Ｐゴシック",
+                      9,
+                      {{AfxDialogItem::Static, IDC_STATIC, 0, 4, 70, 8, "詳細合成後の画像処理"},
+                       {AfxDialogItem::PushButton, ID_BAR_BUTTON, 8, 14, 55, 14, "合成直後に戻す", WS_TABSTOP}}});
         AddDocTemplate(new CSingleDocTemplate(IDR_BARS, RUNTIME_CLASS(CTestDoc), RUNTIME_CLASS(CBarsFrame),
                                               RUNTIME_CLASS(CTestView)));
     }
@@ -115,7 +120,10 @@ protected:
     }
     CBarsFrame* Frame() { return static_cast<CBarsFrame*>(m_app.m_pMainWnd); }
     CTestDoc* Doc() { return static_cast<CTestDoc*>(Frame()->GetActiveDocument()); }
-    QAction* Button(CToolBar& bar, int index) { return static_cast<QToolBar*>(bar.GetWidget())->actions().at(index); }
+    QAction* Button(CToolBar& bar, int index)
+    {
+        return static_cast<QToolBar*>(bar.GetWidget())->actions().at(index);
+    }
 
     CBarsApp m_app;
 };
@@ -160,12 +168,12 @@ TEST_F(FrameBarsTest, ToolbarButtonsFollowTheUpdateRulesAtIdleAndSendTheirComman
 {
     CBarsFrame* f = Frame();
     ASSERT_EQ(f->m_toolBar.GetCount(), 3);
-    EXPECT_EQ(f->m_toolBar.GetItemID(1), 0u);   // the separator
+    EXPECT_EQ(f->m_toolBar.GetItemID(1), 0u); // the separator
     Doc()->m_enableDocOnly = FALSE;
     f->OnIdleUpdateCmdUI();
     EXPECT_FALSE(Button(f->m_toolBar, 0)->isEnabled());
     EXPECT_TRUE(Button(f->m_toolBar, 2)->isEnabled());
-    EXPECT_FALSE(Button(f->m_largeToolBar, 1)->isEnabled());   // no handler
+    EXPECT_FALSE(Button(f->m_largeToolBar, 1)->isEnabled()); // no handler
     Doc()->m_enableDocOnly = TRUE;
     f->OnIdleUpdateCmdUI();
     EXPECT_TRUE(Button(f->m_toolBar, 0)->isEnabled());
@@ -177,7 +185,8 @@ TEST_F(FrameBarsTest, ToolbarButtonsFollowTheUpdateRulesAtIdleAndSendTheirComman
     // Only the bar with CBRS_TOOLTIPS shows tooltips; only the fly-by bar gives prompts.
     EXPECT_EQ(Button(f->m_largeToolBar, 0)->toolTip(), QString::fromUtf8("文書"));
     EXPECT_TRUE(Button(f->m_toolBar, 0)->toolTip().isEmpty());
-    QWidget* large = static_cast<QToolBar*>(f->m_largeToolBar.GetWidget())->widgetForAction(Button(f->m_largeToolBar, 0));
+    QWidget* large =
+        static_cast<QToolBar*>(f->m_largeToolBar.GetWidget())->widgetForAction(Button(f->m_largeToolBar, 0));
     QEvent enter(QEvent::Enter);
     QCoreApplication::sendEvent(large, &enter);
     EXPECT_EQ(f->m_statusBar.GetPaneText(0), "文書の命令");
@@ -219,7 +228,7 @@ TEST_F(FrameBarsTest, ADisabledDialogBarKeepsItsButtonsLookButTakesNoClickNorFoc
     EXPECT_TRUE(UserClick(button));
     EXPECT_TRUE(CallLog().empty());
     EXPECT_NE(f->GetWidget()->focusWidget(), button);
-    UserKey(button, Qt::Key_Tab);   // Tab passes it by too
+    UserKey(button, Qt::Key_Tab); // Tab passes it by too
     EXPECT_NE(f->GetWidget()->focusWidget(), button);
 
     f->m_dialogBar.EnableWindow(TRUE);

@@ -50,7 +50,8 @@ protected:
     void SetUp() override
     {
         AfxGuiTest::SetUp();
-        ASSERT_TRUE(m_view.Create(nullptr, nullptr, WS_VISIBLE, RECT{0, 0, 200, 100}, nullptr, AFX_IDW_PANE_FIRST));
+        ASSERT_TRUE(
+            m_view.Create(nullptr, nullptr, WS_VISIBLE, RECT{0, 0, 200, 100}, nullptr, AFX_IDW_PANE_FIRST));
         m_view.GetWidget()->show();
         QCoreApplication::processEvents();
     }
@@ -78,7 +79,7 @@ TEST_F(ViewsTest, PaintingRunsOnDrawOnlyWhenInvalidatedAndKeepsClientDrawingUnti
     m_view.Invalidate();
     m_view.UpdateWindow();
     EXPECT_EQ(m_view.m_draws, draws + 1);
-    EXPECT_EQ(Shown().pixelColor(10, 10), QColor(255, 255, 255));   // erased, then drawn again
+    EXPECT_EQ(Shown().pixelColor(10, 10), QColor(255, 255, 255)); // erased, then drawn again
 }
 
 TEST_F(ViewsTest, MouseHandlersGetClientPointsAndFlagsAndCursorsLastUntilTheNextMove)
@@ -93,7 +94,7 @@ TEST_F(ViewsTest, MouseHandlersGetClientPointsAndFlagsAndCursorsLastUntilTheNext
     AfxRegisterCursor(IDC_CURSOR_TEST, picture, 0, 0);
     QTest::mouseMove(m_view.GetWidget(), QPoint(20, 20));
     EXPECT_EQ(m_view.GetWidget()->cursor().shape(), Qt::BitmapCursor);
-    QTest::mouseMove(m_view.GetWidget(), QPoint(150, 20));   // the handler sets none here
+    QTest::mouseMove(m_view.GetWidget(), QPoint(150, 20)); // the handler sets none here
     EXPECT_EQ(m_view.GetWidget()->cursor().shape(), Qt::ArrowCursor);
     EXPECT_EQ(m_view.m_moves, (std::vector<CPoint>{CPoint(20, 20), CPoint(150, 20)}));
     EXPECT_EQ(AfxFindCursor(9999), nullptr);
@@ -146,19 +147,24 @@ END_MESSAGE_MAP()
 
 TEST_F(ViewsTest, AFormViewShowsItsFieldsAtItsInitialUpdateAndReportsOnlyTheUsersEdits)
 {
-    AfxRegisterDialogTemplate(IDD_FORM, {"", 150, 60, "ＭＳ Ｐゴシック", 9,
-                                         {{AfxDialogItem::Edit, IDC_VALUE, 10, 10, 40, 14, "", WS_BORDER | WS_TABSTOP},
-                                          {AfxDialogItem::PushButton, IDC_BUTTON, 60, 10, 27, 14, "RGB", WS_TABSTOP}}});
+    AfxRegisterDialogTemplate(IDD_FORM,
+                              {"",
+                               150,
+                               60,
+                               "ＭＳ Ｐゴシック",
+                               9,
+                               {{AfxDialogItem::Edit, IDC_VALUE, 10, 10, 40, 14, "", WS_BORDER | WS_TABSTOP},
+                                {AfxDialogItem::PushButton, IDC_BUTTON, 60, 10, 27, 14, "RGB", WS_TABSTOP}}});
     CTestForm form;
     ASSERT_TRUE(form.Create(nullptr, nullptr, WS_VISIBLE, RECT{0, 0, 300, 120}, nullptr, AFX_IDW_PANE_FIRST));
     form.OnInitialUpdate();
     CWidgetWnd* edit = form.GetDlgItem(IDC_VALUE);
     ASSERT_NE(edit, nullptr);
     EXPECT_EQ(edit->GetWindowText(), "7");
-    EXPECT_TRUE(CallLog().empty());   // the exchange's own text is no edit
+    EXPECT_TRUE(CallLog().empty()); // the exchange's own text is no edit
 
     form.GetWidget()->show();
-    EXPECT_TRUE(UserClick(edit->GetWidget()));   // the caret goes after the text
+    EXPECT_TRUE(UserClick(edit->GetWidget())); // the caret goes after the text
     UserKey(edit->GetWidget(), Qt::Key_3);
     EXPECT_TRUE(UserClick(form.GetDlgItem(IDC_BUTTON)->GetWidget()));
     EXPECT_EQ(CallLog(), (std::vector<std::string>{"form:change 73", "form:button"}));

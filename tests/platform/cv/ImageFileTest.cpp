@@ -83,15 +83,15 @@ protected:
     fs::path dir;
 };
 
-}  // namespace
+} // namespace
 
 TEST_F(ImageFile, RoundTripEveryFormat)
 {
     IplImagePtr source = Pattern(3);
     // name, largest difference allowed per byte
     const std::vector<std::pair<std::string, int>> cases = {
-        {"a.png", 0}, {"a.bmp", 0}, {"a.tif", 0}, {"a.tiff", 0}, {"A.PNG", 0}, {"a.Bmp", 0},
-        {"a.jpg", 12}, {"a.jpeg", 12}, {"a.JPG", 12}, {"絵 1.png", 0}};
+        {"a.png", 0}, {"a.bmp", 0},  {"a.tif", 0},   {"a.tiff", 0}, {"A.PNG", 0},
+        {"a.Bmp", 0}, {"a.jpg", 12}, {"a.jpeg", 12}, {"a.JPG", 12}, {"絵 1.png", 0}};
     for (const auto& [name, tolerance] : cases) {
         SCOPED_TRACE(name);
         const fs::path path = dir / name;
@@ -103,7 +103,7 @@ TEST_F(ImageFile, RoundTripEveryFormat)
         EXPECT_EQ(loaded->nChannels, 3);
         EXPECT_EQ(loaded->depth, IPL_DEPTH_8U);
         EXPECT_EQ(loaded->origin, IPL_ORIGIN_TL);
-        EXPECT_EQ(loaded->widthStep, 112);  // 111 bytes of pixels, padded to 4
+        EXPECT_EQ(loaded->widthStep, 112); // 111 bytes of pixels, padded to 4
         EXPECT_LE(MaxDifference(loaded.get(), source.get()), tolerance);
     }
 }
@@ -123,7 +123,7 @@ TEST_F(ImageFile, FourChannelsAreWrittenWithoutAlpha)
 TEST_F(ImageFile, RegionLimitsWhatIsWritten)
 {
     IplImagePtr source = Pattern(4);
-    IplROI roi{0, 5, 3, 10, 100};  // clipped to the image's 20 rows below row 3
+    IplROI roi{0, 5, 3, 10, 100}; // clipped to the image's 20 rows below row 3
     source->roi = &roi;
     const fs::path path = dir / "part.bmp";
     ASSERT_EQ(cvSaveImage(path.c_str(), source.get()), 1);
@@ -153,15 +153,13 @@ TEST_F(ImageFile, OrientationTagIsNotApplied)
     cv::Mat bgr(source->height, source->width, CV_8UC3, source->imageData, source->widthStep);
     ASSERT_TRUE(cv::imencode(".jpg", bgr, jpeg));
     // An Exif segment saying "rotate 90 degrees" (orientation 6) right after the start marker.
-    const unsigned char exif[] = {0xFF, 0xE1, 0x00, 0x22, 'E', 'x', 'i', 'f', 0, 0,
-                                  'I', 'I', 0x2A, 0x00, 0x08, 0x00, 0x00, 0x00,
-                                  0x01, 0x00,
-                                  0x12, 0x01, 0x03, 0x00, 0x01, 0x00, 0x00, 0x00, 0x06, 0x00, 0x00, 0x00,
-                                  0x00, 0x00, 0x00, 0x00};
+    const unsigned char exif[] = {0xFF, 0xE1, 0x00, 0x22, 'E',  'x',  'i',  'f',  0,    0,    'I',  'I',
+                                  0x2A, 0x00, 0x08, 0x00, 0x00, 0x00, 0x01, 0x00, 0x12, 0x01, 0x03, 0x00,
+                                  0x01, 0x00, 0x00, 0x00, 0x06, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00};
     jpeg.insert(jpeg.begin() + 2, std::begin(exif), std::end(exif));
     const fs::path path = dir / "rotated.jpg";
     WriteBytes(path, std::string(jpeg.begin(), jpeg.end()));
-    ASSERT_EQ(cv::imread(path.string(), cv::IMREAD_COLOR).cols, 23);  // the tag is read as intended
+    ASSERT_EQ(cv::imread(path.string(), cv::IMREAD_COLOR).cols, 23); // the tag is read as intended
     LoadedPtr loaded = Load(path);
     ASSERT_NE(loaded, nullptr);
     EXPECT_EQ(loaded->width, 37);
@@ -235,7 +233,7 @@ TEST_F(ImageFile, UndecodableFilesGiveNull)
         EXPECT_EQ(Load(dir / name), nullptr);
     }
     EXPECT_EQ(cvLoadImage(nullptr, 1), nullptr);
-    EXPECT_EQ(cvLoadImage((dir / "good.png").c_str(), 0), nullptr);  // only colour decoding exists
+    EXPECT_EQ(cvLoadImage((dir / "good.png").c_str(), 0), nullptr); // only colour decoding exists
 }
 
 TEST_F(ImageFile, UnwritableTargetsGiveZero)
@@ -264,8 +262,8 @@ TEST_F(ImageFile, UnwritableTargetsGiveZero)
 
 TEST(CvReleaseImage, FreesAndNullsOnlyWhatThereIs)
 {
-    IplImage* image = iplCreateImageHeader(3, 0, IPL_DEPTH_8U, "RGB", "BGR", IPL_DATA_ORDER_PIXEL,
-                                           IPL_ORIGIN_TL, IPL_ALIGN_4BYTES, 4, 4);
+    IplImage* image = iplCreateImageHeader(3, 0, IPL_DEPTH_8U, "RGB", "BGR", IPL_DATA_ORDER_PIXEL, IPL_ORIGIN_TL,
+                                           IPL_ALIGN_4BYTES, 4, 4);
     iplAllocateImage(image, 1, 7);
     cvReleaseImage(&image);
     EXPECT_EQ(image, nullptr);

@@ -237,7 +237,8 @@ void ExpectIdentical(const std::vector<CvSURFPoint>& expected, const std::vector
         const CvSURFPoint& a = actual[i];
         if (std::bit_cast<std::uint32_t>(e.pt.x) != std::bit_cast<std::uint32_t>(a.pt.x) ||
             std::bit_cast<std::uint32_t>(e.pt.y) != std::bit_cast<std::uint32_t>(a.pt.y) || e.size != a.size ||
-            e.laplacian != a.laplacian || std::bit_cast<std::uint32_t>(e.dir) != std::bit_cast<std::uint32_t>(a.dir) ||
+            e.laplacian != a.laplacian ||
+            std::bit_cast<std::uint32_t>(e.dir) != std::bit_cast<std::uint32_t>(a.dir) ||
             std::bit_cast<std::uint32_t>(e.hessian) != std::bit_cast<std::uint32_t>(a.hessian)) {
             ADD_FAILURE() << "keypoint " << i << " differs: expected (" << e.pt.x << ", " << e.pt.y << ") size "
                           << e.size << " laplacian " << e.laplacian << " hessian " << e.hessian << ", got ("
@@ -260,7 +261,7 @@ private:
     int m_threads;
 };
 
-}  // namespace
+} // namespace
 
 TEST(SurfReference, PhotoSizedPlanesGiveTheReferenceKeypointsOnAnyNumberOfThreads)
 {
@@ -268,7 +269,7 @@ TEST(SurfReference, PhotoSizedPlanesGiveTheReferenceKeypointsOnAnyNumberOfThread
     struct Case {
         int width;
         int height;
-        int threads;  // 0: the image library's default
+        int threads; // 0: the image library's default
     };
     // 12 megapixels; then sizes that no sampling step divides, on one thread and on many.
     for (const Case c : {Case{4000, 3000, 0}, Case{2999, 1997, 1}, Case{1283, 2221, 3}}) {

@@ -13,7 +13,7 @@ struct Blob {
     double x;
     double y;
     double sigma;
-    double amplitude;  // added to the background; negative for a dark blob
+    double amplitude; // added to the background; negative for a dark blob
 };
 
 // A gray plane of the given background with Gaussian blobs added (rounded, clamped to 0..255).
@@ -56,12 +56,13 @@ const CvSURFPoint* Near(const std::vector<CvSURFPoint>& keypoints, double x, dou
     return best;
 }
 
-const std::vector<Blob> kBlobs = {
-    {80.3, 70.6, 3.0, 200.0}, {221.2, 79.5, 6.0, 200.0}, {100.0, 200.0, 9.0, 200.0}, {301.0, 192.8, 12.0, 200.0},
-    {430.4, 170.6, 20.0, 200.0}};
+const std::vector<Blob> kBlobs = {{80.3, 70.6, 3.0, 200.0},
+                                  {221.2, 79.5, 6.0, 200.0},
+                                  {100.0, 200.0, 9.0, 200.0},
+                                  {301.0, 192.8, 12.0, 200.0},
+                                  {430.4, 170.6, 20.0, 200.0}};
 
-void ExpectSameKeypoints(const std::vector<CvSURFPoint>& a, const std::vector<CvSURFPoint>& b, float dx,
-                         float dy)
+void ExpectSameKeypoints(const std::vector<CvSURFPoint>& a, const std::vector<CvSURFPoint>& b, float dx, float dy)
 {
     ASSERT_EQ(a.size(), b.size());
     for (size_t i = 0; i < a.size(); ++i) {
@@ -74,7 +75,7 @@ void ExpectSameKeypoints(const std::vector<CvSURFPoint>& a, const std::vector<Cv
     }
 }
 
-}  // namespace
+} // namespace
 
 TEST(Surf, FindsBlobsAtTheirCentresWithSizesGrowingWithTheirRadius)
 {
@@ -86,7 +87,7 @@ TEST(Surf, FindsBlobsAtTheirCentresWithSizesGrowingWithTheirRadius)
         SCOPED_TRACE(b.sigma);
         const CvSURFPoint* k = Near(keypoints, b.x, b.y, 0.25);
         ASSERT_NE(k, nullptr);
-        EXPECT_EQ(k->laplacian, -1);  // bright on dark
+        EXPECT_EQ(k->laplacian, -1); // bright on dark
         EXPECT_GT(k->hessian, 500.0f);
         EXPECT_GT(k->size, previousSize);
         previousSize = k->size;
@@ -192,7 +193,8 @@ IplImagePtr Texture(int width, int height)
     for (int y = 0; y < height; ++y) {
         for (int x = 0; x < width; ++x) {
             const double wave = 30 * std::sin(x * 0.11) * std::cos(y * 0.07);
-            *At(plane.get(), x, y) = static_cast<unsigned char>(std::clamp(*At(plane.get(), x, y) + wave, 0.0, 255.0));
+            *At(plane.get(), x,
+                y) = static_cast<unsigned char>(std::clamp(*At(plane.get(), x, y) + wave, 0.0, 255.0));
         }
     }
     return plane;
@@ -272,11 +274,11 @@ TEST(Surf, RefusedInputsGiveAnEmptyList)
     };
     const CvSURFParams standard = cvSURFParams(500.0, 1);
     ASSERT_FALSE(Detect(plane.get()).empty());
-    for (const Case& c : {Case{"mask", plane.get(), plane.get(), standard}, Case{"null", nullptr, nullptr, standard},
-                          Case{"3 channels", color.get(), nullptr, standard},
-                          Case{"smaller than the smallest search", tiny.get(), nullptr, standard},
-                          Case{"one pixel", single.get(), nullptr, standard},
-                          Case{"no layers", plane.get(), nullptr, noLayers}}) {
+    for (const Case& c :
+         {Case{"mask", plane.get(), plane.get(), standard}, Case{"null", nullptr, nullptr, standard},
+          Case{"3 channels", color.get(), nullptr, standard},
+          Case{"smaller than the smallest search", tiny.get(), nullptr, standard},
+          Case{"one pixel", single.get(), nullptr, standard}, Case{"no layers", plane.get(), nullptr, noLayers}}) {
         SCOPED_TRACE(c.what);
         std::vector<CvSURFPoint> keypoints(2);
         EXPECT_EQ(cvExtractSURF(c.image, c.mask, keypoints, c.params), 0);

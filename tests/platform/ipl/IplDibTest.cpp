@@ -13,7 +13,7 @@ std::vector<unsigned char> ToDib(IplImage* image, BITMAPINFOHEADER& header, size
     return bits;
 }
 
-}  // namespace
+} // namespace
 
 TEST(IplConvertToDIBSep, BottomUpRowsOfBgrWithPadding)
 {
@@ -36,8 +36,7 @@ TEST(IplConvertToDIBSep, BottomUpRowsOfBgrWithPadding)
     EXPECT_EQ(header.biSizeImage, 24u);
     // Row length 12: 9 pixel bytes and 3 zero bytes; the image's bottom row comes first.
     const std::vector<unsigned char> expected = {
-        101, 102, 103, 111, 112, 113, 121, 122, 123, 0, 0, 0,
-        1,   2,   3,   11,  12,  13,  21,  22,  23,  0, 0, 0,
+        101, 102, 103, 111, 112, 113, 121, 122, 123, 0, 0, 0, 1, 2, 3, 11, 12, 13, 21, 22, 23, 0, 0, 0,
     };
     EXPECT_EQ(bits, expected);
 }

@@ -35,7 +35,8 @@ TEST(IplFilters, SharpenOnAKnownNeighbourhood)
         {10, 100, 100, 0},    // negative saturates
     };
     for (const Case& c : cases) {
-        IplImagePtr src = GrayFrom({{c.corner, c.others, c.others}, {c.others, c.centre, c.others}, {c.others, c.others, c.others}});
+        IplImagePtr src = GrayFrom(
+            {{c.corner, c.others, c.others}, {c.others, c.centre, c.others}, {c.others, c.others, c.others}});
         IplImagePtr dst = MakeImage(1, 3, 3, 0);
         EXPECT_EQ(iplFixedFilter(src.get(), dst.get(), IPL_SHARPEN), 1);
         EXPECT_EQ(*At(dst.get(), 1, 1), c.expected) << "centre " << c.centre << " corner " << c.corner;
@@ -67,10 +68,8 @@ TEST(IplFilters, DilateAndErodeIterate)
         std::vector<int> expected;
     };
     const Case cases[] = {
-        {iplDilate, 0, 9, 1, {0, 9, 9, 9, 0, 0}},
-        {iplDilate, 0, 9, 2, {9, 9, 9, 9, 9, 0}},
-        {iplDilate, 0, 9, 0, {0, 0, 9, 0, 0, 0}},
-        {iplErode, 9, 0, 1, {9, 0, 0, 0, 9, 9}},
+        {iplDilate, 0, 9, 1, {0, 9, 9, 9, 0, 0}}, {iplDilate, 0, 9, 2, {9, 9, 9, 9, 9, 0}},
+        {iplDilate, 0, 9, 0, {0, 0, 9, 0, 0, 0}}, {iplErode, 9, 0, 1, {9, 0, 0, 0, 9, 9}},
         {iplErode, 9, 0, 3, {0, 0, 0, 0, 0, 0}},
     };
     for (const Case& c : cases) {
@@ -105,7 +104,8 @@ TEST(IplFilters, RegionLimitsAndIsolatesTheFilter)
         c.op(src.get(), dst.get());
         src->roi = dst->roi = nullptr;
         const Rows& e = c.expected;
-        EXPECT_EQ(RowsOf(dst.get()), (Rows{{1, 1, 1, 1}, {1, e[0][0], e[0][1], 1}, {1, e[1][0], e[1][1], 1}, {1, 1, 1, 1}}))
+        EXPECT_EQ(RowsOf(dst.get()),
+                  (Rows{{1, 1, 1, 1}, {1, e[0][0], e[0][1], 1}, {1, e[1][0], e[1][1], 1}, {1, 1, 1, 1}}))
             << c.name;
     }
 }
@@ -115,7 +115,7 @@ TEST(IplFilters, ColourChannelsFilteredAlphaKept)
     for (const bool inPlace : {true, false}) {
         IplImagePtr image = MakeImage(4, 3, 3, 0);
         for (int c = 0; c < 4; ++c) {
-            *At(image.get(), 1, 1, c) = 200;  // a lone spike on every channel, alpha included
+            *At(image.get(), 1, 1, c) = 200; // a lone spike on every channel, alpha included
         }
         IplImagePtr other = MakeImage(4, 3, 3, 50);
         IplImage* dst = inPlace ? image.get() : other.get();

@@ -22,7 +22,7 @@ void Shift(IplImage* src, IplImage* dst, double tx, double ty)
     iplWarpAffine(src, dst, coeffs, IPL_INTER_LINEAR);
 }
 
-}  // namespace
+} // namespace
 
 TEST(IplWarpAffine, WholePixelShiftsCopyExactlyAndLeaveTheRest)
 {
@@ -30,10 +30,10 @@ TEST(IplWarpAffine, WholePixelShiftsCopyExactlyAndLeaveTheRest)
         int tx, ty, dstWidth, dstHeight;
     };
     const Case cases[] = {
-        {0, 0, 4, 3}, {1, 2, 4, 3}, {-1, 0, 4, 3}, {2, -1, 4, 3}, {-3, -2, 4, 3},
-        {5, 0, 4, 3},  // entirely outside: nothing written
-        {0, -1, 4, 1}, // the crop of a save: rows 1 to 1 into a smaller image
-        {1, 1, 6, 5},  // into a larger image
+        {0, 0, 4, 3},  {1, 2, 4, 3},   {-1, 0, 4, 3},
+        {2, -1, 4, 3}, {-3, -2, 4, 3}, {5, 0, 4, 3}, // entirely outside: nothing written
+        {0, -1, 4, 1},                               // the crop of a save: rows 1 to 1 into a smaller image
+        {1, 1, 6, 5},                                // into a larger image
     };
     for (const Case& c : cases) {
         IplImagePtr src = Numbered(4, 3);
@@ -64,8 +64,8 @@ TEST(IplWarpAffine, RegionsActAsTheWholeImages)
 {
     IplImagePtr src = Numbered(4, 3);
     IplImagePtr dst = MakeImage(1, 4, 3, 0);
-    IplROI srcRoi{0, 1, 1, 3, 2};  // 12 13 14 / 22 23 24
-    IplROI dstRoi{0, 0, 0, 2, 3};  // columns 0 and 1 only
+    IplROI srcRoi{0, 1, 1, 3, 2}; // 12 13 14 / 22 23 24
+    IplROI dstRoi{0, 0, 0, 2, 3}; // columns 0 and 1 only
     src->roi = &srcRoi;
     dst->roi = &dstRoi;
     Shift(src.get(), dst.get(), 0, 1);

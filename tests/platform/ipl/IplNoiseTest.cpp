@@ -28,7 +28,7 @@ double Mean(IplImage* image)
     return sum / (image->width * image->height);
 }
 
-}  // namespace
+} // namespace
 
 TEST(IplNoise, SameSeedSameNoise)
 {
@@ -71,5 +71,5 @@ TEST(IplNoise, OnlyTheRegionsColourChannels)
             }
         }
     }
-    EXPECT_GT(changed, 500);  // of the 600 colour bytes in the region
+    EXPECT_GT(changed, 500); // of the 600 colour bytes in the region
 }

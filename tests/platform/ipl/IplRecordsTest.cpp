@@ -38,8 +38,7 @@ TEST(IplRecords, LargeImagesAreFilledToTheLastByteAndReallocated)
     };
     // Just below, at and just above 4 MB; a size that ends inside a page, with padded rows; an
     // RGBA picture of several large pages.
-    const Case cases[] = {{1, 1024, 4095}, {1, 1024, 4096}, {1, 1028, 4096},
-                          {1, 1001, 4999}, {4, 1500, 1003}};
+    const Case cases[] = {{1, 1024, 4095}, {1, 1024, 4096}, {1, 1028, 4096}, {1, 1001, 4999}, {4, 1500, 1003}};
     const auto countOf = [](const IplImage* image, unsigned char value) {
         const auto* bytes = reinterpret_cast<const unsigned char*>(image->imageData);
         return std::count(bytes, bytes + image->imageSize, value);
@@ -71,14 +70,14 @@ TEST(IplRecords, LargeImagesAreFilledToTheLastByteAndReallocated)
 
 TEST(IplRecords, UnsupportedLayoutsAreRefused)
 {
-    EXPECT_EQ(iplCreateImageHeader(4, 4, 16, "RGBA", "BGRA", IPL_DATA_ORDER_PIXEL, IPL_ORIGIN_TL,
+    EXPECT_EQ(iplCreateImageHeader(4, 4, 16, "RGBA", "BGRA", IPL_DATA_ORDER_PIXEL, IPL_ORIGIN_TL, IPL_ALIGN_4BYTES,
+                                   2, 2),
+              nullptr);
+    EXPECT_EQ(iplCreateImageHeader(3, 0, IPL_DEPTH_8U, "RGB", "BGR", IPL_DATA_ORDER_PLANE, IPL_ORIGIN_TL,
                                    IPL_ALIGN_4BYTES, 2, 2),
               nullptr);
-    EXPECT_EQ(iplCreateImageHeader(3, 0, IPL_DEPTH_8U, "RGB", "BGR", IPL_DATA_ORDER_PLANE,
-                                   IPL_ORIGIN_TL, IPL_ALIGN_4BYTES, 2, 2),
-              nullptr);
-    EXPECT_EQ(iplCreateImageHeader(1, 0, IPL_DEPTH_8U, "GRAY", "GRAY", IPL_DATA_ORDER_PIXEL,
-                                   IPL_ORIGIN_TL, IPL_ALIGN_4BYTES, 70000, 70000),
+    EXPECT_EQ(iplCreateImageHeader(1, 0, IPL_DEPTH_8U, "GRAY", "GRAY", IPL_DATA_ORDER_PIXEL, IPL_ORIGIN_TL,
+                                   IPL_ALIGN_4BYTES, 70000, 70000),
               nullptr);
 }
 
@@ -139,7 +138,7 @@ TEST(IplRecords, NullArgumentsDoNothing)
 
     // An image without pixels is left alone too.
     IplImagePtr header(iplCreateImageHeader(1, 0, IPL_DEPTH_8U, "GRAY", "GRAY", IPL_DATA_ORDER_PIXEL,
-                                         IPL_ORIGIN_TL, IPL_ALIGN_4BYTES, 4, 4));
+                                            IPL_ORIGIN_TL, IPL_ALIGN_4BYTES, 4, 4));
     IplImagePtr image = MakeImage(1, 4, 4, 1);
     iplCopy(header.get(), image.get());
     iplSet(header.get(), 0);

@@ -36,7 +36,7 @@ Table PerLevel(int (*f)(int))
     return Table(keys, values, IPL_LUT_INTER);
 }
 
-}  // namespace
+} // namespace
 
 TEST(IplContrastStretch, LevelsMapThroughTheTableInsideTheRegion)
 {
@@ -58,11 +58,11 @@ TEST(IplContrastStretch, KeysFurtherApart)
 {
     struct Case {
         int type;
-        std::vector<int> expected;  // for levels 0, 50, 99, 100, 255
+        std::vector<int> expected; // for levels 0, 50, 99, 100, 255
     };
     const Case cases[] = {
         {IPL_LUT_LOOKUP, {10, 10, 10, 50, 50}},
-        {IPL_LUT_INTER, {10, 30, 49, 50, 50}},  // toward the next value; the last interval is flat
+        {IPL_LUT_INTER, {10, 30, 49, 50, 50}}, // toward the next value; the last interval is flat
     };
     for (const Case& c : cases) {
         Table table({0, 100, 256}, {10, 50}, c.type);
@@ -78,7 +78,7 @@ TEST(IplComputeHisto, CountsRegionPixelsPerBin)
     IplROI roi{0, 1, 1, 2, 2};
     plane->roi = &roi;
 
-    Table levels = PerLevel([](int) { return 99; });  // stale counts are overwritten
+    Table levels = PerLevel([](int) { return 99; }); // stale counts are overwritten
     iplComputeHisto(plane.get(), levels.list);
     std::vector<int> expected(256, 0);
     expected[0] = 1;
@@ -98,8 +98,8 @@ TEST(IplContrastStretch, IdentityAndOtherTablesAgreeOnRegionsAndOverlaps)
     Table invert = PerLevel([](int v) { return 255 - v; });
     struct Case {
         Table* table;
-        Rows betweenImages;  // src region (1, 0, 2x2) into dst region (0, 1, 3x2)
-        Rows overlapping;    // the row's first four levels onto the four from its second on
+        Rows betweenImages; // src region (1, 0, 2x2) into dst region (0, 1, 3x2)
+        Rows overlapping;   // the row's first four levels onto the four from its second on
     };
     const Case cases[] = {
         {&same, {{7, 7, 7}, {2, 3, 7}, {12, 13, 7}}, {{1, 1, 2, 3, 4}}},
@@ -135,7 +135,9 @@ TEST(IplComputeHisto, LargeRegionsAndInterleavedChannelsCountEverySample)
     // channels of an RGBA image, counted one table per colour channel.
     const int width = 1003, height = 700;
     const IplROI roi{0, 5, 3, 990, 690};
-    const auto level = [](int x, int y, int c) { return (x * x + 3 * y + 50 * c) % 256 < 20 ? 9 : (x ^ y) * (c + 1); };
+    const auto level = [](int x, int y, int c) {
+        return (x * x + 3 * y + 50 * c) % 256 < 20 ? 9 : (x ^ y) * (c + 1);
+    };
     for (int channels : {1, 4}) {
         SCOPED_TRACE(channels);
         IplImagePtr image = MakeImage(channels, width, height, 0);

@@ -148,8 +148,7 @@ TEST(CDC, LinesLeavingTheImageAreClippedNotShifted)
         {{-50, -20}, {70, 30}}, {{70, 30}, {-50, -20}}, {{5, -40}, {9, 60}}, {{30, 3}, {-7, 9}}};
     for (const auto& [from, to] : lines) {
         const Pixels clipped = DrawLine(from, to, 16, 16);
-        const Pixels whole =
-            DrawLine({from.x + 100, from.y + 100}, {to.x + 100, to.y + 100}, 300, 300);
+        const Pixels whole = DrawLine({from.x + 100, from.y + 100}, {to.x + 100, to.y + 100}, 300, 300);
         Pixels expected;
         for (const auto& [x, y] : whole) {
             if (x >= 100 && x < 116 && y >= 100 && y < 116) {

@@ -12,9 +12,9 @@
 
 namespace {
 
-constexpr UINT WM_ADD = WM_APP + 1;     // returns wParam + lParam
-constexpr UINT WM_RECORD = WM_APP + 2;  // records wParam, returns it
-constexpr UINT WM_FORWARD = WM_APP + 3; // sends WM_ADD to the window in lParam, adds 1
+constexpr UINT WM_ADD = WM_APP + 1;       // returns wParam + lParam
+constexpr UINT WM_RECORD = WM_APP + 2;    // records wParam, returns it
+constexpr UINT WM_FORWARD = WM_APP + 3;   // sends WM_ADD to the window in lParam, adds 1
 constexpr UINT WM_COUNTDOWN = WM_APP + 4; // sends itself wParam-1 until 0, returns the depth
 
 class TestWnd : public CWnd {

@@ -64,8 +64,7 @@ TEST(FontSubstitution, WindowsFacesResolveToInstalledIpaFonts)
     };
     for (const auto& c : cases) {
         EXPECT_EQ(SubstituteFontFace(c.face), QString::fromLatin1(c.family));
-        EXPECT_EQ(QFontInfo(FontFromLogFont(Describe(c.face, -12))).family(),
-                  QString::fromLatin1(c.family))
+        EXPECT_EQ(QFontInfo(FontFromLogFont(Describe(c.face, -12))).family(), QString::fromLatin1(c.family))
             << c.face;
     }
     EXPECT_EQ(SubstituteFontFace("DejaVu Sans"), QStringLiteral("DejaVu Sans"));
