@@ -75,22 +75,7 @@ TEST_F(ShellTest, PostFilterButtonsSendTheirCodesThroughTheDocument)
     ASSERT_TRUE(Start());
     CodeRecorder recorder;
     Doc()->AddView(&recorder);
-    struct Case {
-        UINT id;
-        int code;
-    };
-    const Case cases[] = {
-        {IDC_FILTER_REVERT, VC_FILTER_REVERT},
-        {IDC_SHARPEN_RGB, VC_SHARPEN_RGB},
-        {IDC_SHARPEN_R, VC_SHARPEN_R},
-        {IDC_NOISE_G, VC_NOISE_G},
-        {IDC_MEDIAN_B, VC_MEDIAN_B},
-        {IDC_BLUR_RGB, VC_BLUR_RGB},
-        {IDC_DILATE_R, VC_DILATE_R},
-        {IDC_DILATE_RGB, VC_DILATE_RGB},
-        {IDC_ERODE_B, VC_ERODE_B},
-    };
-    for (const Case& c : cases) {
+    for (const PostFilterButton& c : kPostFilterButtons) {
         recorder.codes.clear();
         Frame()->OnCmdMsg(c.id, BN_CLICKED, nullptr);
         EXPECT_EQ(recorder.codes, std::vector<int>{c.code}) << c.id;

@@ -299,44 +299,14 @@ TEST_F(UserInputTest, PanelScrollBarsLieAboveTheControlsTheyHide)
 TEST_F(UserInputTest, PostFilterButtonsTakeNoClickNorFocusUntilTheBarIsEnabled)
 {
     StartWithImages();
-    struct Case {
-        UINT id;
-        int code;
-    };
-    const Case cases[] = {
-        {IDC_FILTER_REVERT, VC_FILTER_REVERT},
-        {IDC_SHARPEN_RGB, VC_SHARPEN_RGB},
-        {IDC_SHARPEN_R, VC_SHARPEN_R},
-        {IDC_SHARPEN_G, VC_SHARPEN_G},
-        {IDC_SHARPEN_B, VC_SHARPEN_B},
-        {IDC_NOISE_RGB, VC_NOISE_RGB},
-        {IDC_NOISE_R, VC_NOISE_R},
-        {IDC_NOISE_G, VC_NOISE_G},
-        {IDC_NOISE_B, VC_NOISE_B},
-        {IDC_MEDIAN_RGB, VC_MEDIAN_RGB},
-        {IDC_MEDIAN_R, VC_MEDIAN_R},
-        {IDC_MEDIAN_G, VC_MEDIAN_G},
-        {IDC_MEDIAN_B, VC_MEDIAN_B},
-        {IDC_BLUR_RGB, VC_BLUR_RGB},
-        {IDC_BLUR_R, VC_BLUR_R},
-        {IDC_BLUR_G, VC_BLUR_G},
-        {IDC_BLUR_B, VC_BLUR_B},
-        {IDC_DILATE_RGB, VC_DILATE_RGB},
-        {IDC_DILATE_R, VC_DILATE_R},
-        {IDC_DILATE_G, VC_DILATE_G},
-        {IDC_DILATE_B, VC_DILATE_B},
-        {IDC_ERODE_RGB, VC_ERODE_RGB},
-        {IDC_ERODE_R, VC_ERODE_R},
-        {IDC_ERODE_G, VC_ERODE_G},
-        {IDC_ERODE_B, VC_ERODE_B},
-    };
+    const auto& cases = kPostFilterButtons;
     CDialogBar& bar = Frame()->m_dialogBar;
     ASSERT_FALSE(bar.IsWindowEnabled());
     // The focus stays in the number field the user was typing into.
     QWidget* before = Control(Left(), IDC_VALUE_EDIT);
     ASSERT_TRUE(UserClick(before));
     ASSERT_EQ(Frame()->GetWidget()->focusWidget(), before);
-    for (const Case& c : cases) {
+    for (const PostFilterButton& c : cases) {
         recorder.codes.clear();
         QWidget* button = Control(bar, static_cast<int>(c.id));
         EXPECT_TRUE(UserClick(button)) << c.id;
@@ -346,7 +316,7 @@ TEST_F(UserInputTest, PostFilterButtonsTakeNoClickNorFocusUntilTheBarIsEnabled)
     }
 
     Frame()->EnableDialogBar(TRUE);
-    for (const Case& c : cases) {
+    for (const PostFilterButton& c : cases) {
         recorder.codes.clear();
         EXPECT_TRUE(UserClick(Control(bar, static_cast<int>(c.id)))) << c.id;
         EXPECT_EQ(recorder.codes, std::vector<int>{c.code}) << c.id;
