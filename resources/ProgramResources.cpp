@@ -11,6 +11,8 @@
 #include "resources/Resource.h"
 #include "resources/ResourcePictures.h"
 
+// The tables below are laid out by hand, nested as the menus, bars and dialogs they describe.
+// clang-format off
 namespace {
 
 void RegisterStrings()
@@ -76,129 +78,96 @@ void RegisterStrings()
 void RegisterMenu()
 {
     using M = AfxMenuItem;
-    AfxRegisterMenu(
-        IDR_MAINFRAME, {
-                           M::Sub("ﾌｧｲﾙ(&F)",
-                                  {
-                                      M::Cmd(ID_OPEN_IMAGES, "画像を新規で2枚開く(&E)"),
-                                      M::Cmd(ID_FILE_NEW, "作業状態を破棄して新規作成(&N)\tCtrl+N"),
-                                      M::Cmd(ID_FILE_OPEN, "作業状態のﾌｧｲﾙを開く(&O)...\tCtrl+O"),
-                                      M::Cmd(ID_FILE_SAVE, "作業状態を上書き保存(&S)\tCtrl+S"),
-                                      M::Cmd(ID_FILE_SAVE_AS, "名前を付けて作業状態を保存(&A)..."),
-                                      M::Sep(),
-                                      M::Cmd(ID_SAVE_COMPOSITE, "合成画像を様々な形式で保存(&H)"),
-                                      M::Sep(),
-                                      M::Cmd(ID_FILE_MRU_FILE1, "最近使ったﾌｧｲﾙ"),
-                                      M::Sep(),
-                                      M::Cmd(ID_APP_EXIT, "ｱﾌﾟﾘｹｰｼｮﾝの終了(&X)"),
-                                  }),
-                           M::Sub("表示(&V)",
-                                  {
-                                      M::Cmd(ID_VIEW_TOOLBAR, "ﾂｰﾙ ﾊﾞｰ(&T)"),
-                                      M::Cmd(ID_VIEW_STATUS_BAR, "ｽﾃｰﾀｽ ﾊﾞｰ(&S)"),
-                                      M::Cmd(ID_SHOW_TEACHING, "教育の表示(&K)"),
-                                  }),
-                           M::Sub("位置調整(&Y)",
-                                  {
-                                      M::Cmd(ID_TRIM_IMAGE1, "画像1をﾄﾘﾑ(&T)"),
-                                      M::Cmd(ID_TRIM_IMAGE2, "画像2をﾄﾘﾑ(&R)"),
-                                      M::Sep(),
-                                      M::Cmd(ID_SIZE_ADJUST_TOP, "画像ｻｲｽﾞ調整の設定[上](&U)"),
-                                      M::Cmd(ID_SIZE_ADJUST_BOTTOM, "画像ｻｲｽﾞ調整の設定[下](&D)"),
-                                      M::Cmd(ID_APPLY_SIZE_ADJUST, "ｻｲｽﾞの更新(&H)"),
-                                      M::Sep(),
-                                      M::Sub("画像2を移動(&M)",
-                                             {
-                                                 M::Cmd(ID_MOVE_UP, "上(&U)\t↑"),
-                                                 M::Cmd(ID_MOVE_DOWN, "下(&D)\t↓"),
-                                                 M::Cmd(ID_MOVE_LEFT, "左(&L)\t←"),
-                                                 M::Cmd(ID_MOVE_RIGHT, "右(&R)\t→"),
-                                             }),
-                                  }),
-                           M::Sub("教育(&N)",
-                                  {
-                                      M::Cmd(ID_ADD_BORDER, "ｸﾘｯｸして境界を追加(&C)"),
-                                      M::Cmd(ID_MODIFY_BORDER, "境界の修正(&E)"),
-                                      M::Cmd(ID_DELETE_BORDER, "境界を削除(&L)"),
-                                  }),
-                           M::Sub("画像合成(&K)",
-                                  {
-                                      M::Cmd(ID_TEST_FILL, "ﾃｽﾄ合成の実行(&R)"),
-                                      M::Cmd(ID_DETAILED_FILL, "詳細合成の実行(&C)"),
-                                      M::Sep(),
-                                      M::Cmd(ID_CLEAR_RESULT, "合成状態のｸﾘｱ(&K)"),
-                                  }),
-                           M::Sub("おまけ(&O)",
-                                  {
-                                      M::Cmd(ID_SAVE_LEFT_HISTOGRAM, "左ﾋｽﾄｸﾞﾗﾑをCSV形式でﾌｧｲﾙに保存(&H)"),
-                                      M::Cmd(ID_SAVE_RIGHT_HISTOGRAM, "右ﾋｽﾄｸﾞﾗﾑをCSV形式でﾌｧｲﾙに保存(&L)"),
-                                  }),
-                           M::Sub("設定(&S)",
-                                  {
-                                      M::Cmd(ID_SYSTEM_SETTINGS, "ｼｽﾃﾑ設定(&P)"),
-                                  }),
-                           M::Sub("ﾍﾙﾌﾟ(&H)",
-                                  {
-                                      M::Cmd(ID_HELP, "ﾍﾙﾌﾟ(&H)"),
-                                      M::Cmd(ID_HELP_SEARCH, "検索(&K)"),
-                                      M::Sep(),
-                                      M::Cmd(ID_HOME_PAGE, "Kobeltﾎｰﾑﾍﾟｰｼﾞ(&N)"),
-                                      M::Cmd(ID_APP_ABOUT, "ﾊﾞｰｼﾞｮﾝ情報(&A)..."),
-                                  }),
-                       });
+    AfxRegisterMenu(IDR_MAINFRAME, {
+        M::Sub("ﾌｧｲﾙ(&F)", {
+            M::Cmd(ID_OPEN_IMAGES, "画像を新規で2枚開く(&E)"),
+            M::Cmd(ID_FILE_NEW, "作業状態を破棄して新規作成(&N)\tCtrl+N"),
+            M::Cmd(ID_FILE_OPEN, "作業状態のﾌｧｲﾙを開く(&O)...\tCtrl+O"),
+            M::Cmd(ID_FILE_SAVE, "作業状態を上書き保存(&S)\tCtrl+S"),
+            M::Cmd(ID_FILE_SAVE_AS, "名前を付けて作業状態を保存(&A)..."),
+            M::Sep(),
+            M::Cmd(ID_SAVE_COMPOSITE, "合成画像を様々な形式で保存(&H)"),
+            M::Sep(),
+            M::Cmd(ID_FILE_MRU_FILE1, "最近使ったﾌｧｲﾙ"),
+            M::Sep(),
+            M::Cmd(ID_APP_EXIT, "ｱﾌﾟﾘｹｰｼｮﾝの終了(&X)"),
+        }),
+        M::Sub("表示(&V)", {
+            M::Cmd(ID_VIEW_TOOLBAR, "ﾂｰﾙ ﾊﾞｰ(&T)"),
+            M::Cmd(ID_VIEW_STATUS_BAR, "ｽﾃｰﾀｽ ﾊﾞｰ(&S)"),
+            M::Cmd(ID_SHOW_TEACHING, "教育の表示(&K)"),
+        }),
+        M::Sub("位置調整(&Y)", {
+            M::Cmd(ID_TRIM_IMAGE1, "画像1をﾄﾘﾑ(&T)"),
+            M::Cmd(ID_TRIM_IMAGE2, "画像2をﾄﾘﾑ(&R)"),
+            M::Sep(),
+            M::Cmd(ID_SIZE_ADJUST_TOP, "画像ｻｲｽﾞ調整の設定[上](&U)"),
+            M::Cmd(ID_SIZE_ADJUST_BOTTOM, "画像ｻｲｽﾞ調整の設定[下](&D)"),
+            M::Cmd(ID_APPLY_SIZE_ADJUST, "ｻｲｽﾞの更新(&H)"),
+            M::Sep(),
+            M::Sub("画像2を移動(&M)", {
+                M::Cmd(ID_MOVE_UP, "上(&U)\t↑"),
+                M::Cmd(ID_MOVE_DOWN, "下(&D)\t↓"),
+                M::Cmd(ID_MOVE_LEFT, "左(&L)\t←"),
+                M::Cmd(ID_MOVE_RIGHT, "右(&R)\t→"),
+            }),
+        }),
+        M::Sub("教育(&N)", {
+            M::Cmd(ID_ADD_BORDER, "ｸﾘｯｸして境界を追加(&C)"),
+            M::Cmd(ID_MODIFY_BORDER, "境界の修正(&E)"),
+            M::Cmd(ID_DELETE_BORDER, "境界を削除(&L)"),
+        }),
+        M::Sub("画像合成(&K)", {
+            M::Cmd(ID_TEST_FILL, "ﾃｽﾄ合成の実行(&R)"),
+            M::Cmd(ID_DETAILED_FILL, "詳細合成の実行(&C)"),
+            M::Sep(),
+            M::Cmd(ID_CLEAR_RESULT, "合成状態のｸﾘｱ(&K)"),
+        }),
+        M::Sub("おまけ(&O)", {
+            M::Cmd(ID_SAVE_LEFT_HISTOGRAM, "左ﾋｽﾄｸﾞﾗﾑをCSV形式でﾌｧｲﾙに保存(&H)"),
+            M::Cmd(ID_SAVE_RIGHT_HISTOGRAM, "右ﾋｽﾄｸﾞﾗﾑをCSV形式でﾌｧｲﾙに保存(&L)"),
+        }),
+        M::Sub("設定(&S)", {
+            M::Cmd(ID_SYSTEM_SETTINGS, "ｼｽﾃﾑ設定(&P)"),
+        }),
+        M::Sub("ﾍﾙﾌﾟ(&H)", {
+            M::Cmd(ID_HELP, "ﾍﾙﾌﾟ(&H)"),
+            M::Cmd(ID_HELP_SEARCH, "検索(&K)"),
+            M::Sep(),
+            M::Cmd(ID_HOME_PAGE, "Kobeltﾎｰﾑﾍﾟｰｼﾞ(&N)"),
+            M::Cmd(ID_APP_ABOUT, "ﾊﾞｰｼﾞｮﾝ情報(&A)..."),
+        }),
+    });
 }
 
 void RegisterAccelerators()
 {
     constexpr BYTE ctrl = FVIRTKEY | FCONTROL;
     AfxRegisterAccelerators(IDR_MAINFRAME, {
-                                               {ctrl, 'C', static_cast<WORD>(ID_EDIT_COPY)},
-                                               {ctrl, 'N', static_cast<WORD>(ID_FILE_NEW)},
-                                               {ctrl, 'O', static_cast<WORD>(ID_FILE_OPEN)},
-                                               {ctrl, 'S', static_cast<WORD>(ID_FILE_SAVE)},
-                                               {ctrl, 'V', static_cast<WORD>(ID_EDIT_PASTE)},
-                                               {FVIRTKEY, VK_DOWN, static_cast<WORD>(ID_MOVE_DOWN)},
-                                               {FVIRTKEY, VK_LEFT, static_cast<WORD>(ID_MOVE_LEFT)},
-                                               {FVIRTKEY, VK_RIGHT, static_cast<WORD>(ID_MOVE_RIGHT)},
-                                               {FVIRTKEY, VK_UP, static_cast<WORD>(ID_MOVE_UP)},
-                                               {ctrl, 'X', static_cast<WORD>(ID_EDIT_CUT)},
-                                               {ctrl, 'Z', static_cast<WORD>(ID_EDIT_UNDO)},
-                                           });
+        {ctrl, 'C', static_cast<WORD>(ID_EDIT_COPY)},
+        {ctrl, 'N', static_cast<WORD>(ID_FILE_NEW)},
+        {ctrl, 'O', static_cast<WORD>(ID_FILE_OPEN)},
+        {ctrl, 'S', static_cast<WORD>(ID_FILE_SAVE)},
+        {ctrl, 'V', static_cast<WORD>(ID_EDIT_PASTE)},
+        {FVIRTKEY, VK_DOWN, static_cast<WORD>(ID_MOVE_DOWN)},
+        {FVIRTKEY, VK_LEFT, static_cast<WORD>(ID_MOVE_LEFT)},
+        {FVIRTKEY, VK_RIGHT, static_cast<WORD>(ID_MOVE_RIGHT)},
+        {FVIRTKEY, VK_UP, static_cast<WORD>(ID_MOVE_UP)},
+        {ctrl, 'X', static_cast<WORD>(ID_EDIT_CUT)},
+        {ctrl, 'Z', static_cast<WORD>(ID_EDIT_UNDO)},
+    });
 }
 
 void RegisterToolBars()
 {
-    AfxRegisterToolBar(
-        IDR_MAINFRAME,
-        {25, 32, {ID_FILE_NEW, ID_FILE_OPEN, ID_FILE_SAVE, 0, ID_SAVE_COMPOSITE, 0, ID_SHOW_TEACHING}});
-    AfxRegisterToolBar(IDR_LARGE_TOOLBAR, {48,
-                                           30,
-                                           {ID_OPEN_IMAGES,
-                                            0,
-                                            ID_TRIM_IMAGE1,
-                                            ID_TRIM_IMAGE2,
-                                            0,
-                                            ID_SIZE_ADJUST_TOP,
-                                            ID_SIZE_ADJUST_BOTTOM,
-                                            ID_APPLY_SIZE_ADJUST,
-                                            0,
-                                            ID_MOVE_UP,
-                                            ID_MOVE_DOWN,
-                                            ID_MOVE_LEFT,
-                                            ID_MOVE_RIGHT,
-                                            0,
-                                            ID_ADD_BORDER,
-                                            ID_MODIFY_BORDER,
-                                            ID_DELETE_BORDER,
-                                            0,
-                                            ID_TEST_FILL,
-                                            ID_DETAILED_FILL,
-                                            ID_CLEAR_RESULT,
-                                            0,
-                                            ID_SYSTEM_SETTINGS,
-                                            ID_HOME_PAGE,
-                                            ID_APP_ABOUT,
-                                            ID_HELP}});
+    AfxRegisterToolBar(IDR_MAINFRAME, {25, 32, {ID_FILE_NEW, ID_FILE_OPEN, ID_FILE_SAVE, 0, ID_SAVE_COMPOSITE, 0,
+                                                ID_SHOW_TEACHING}});
+    AfxRegisterToolBar(IDR_LARGE_TOOLBAR,
+                       {48, 30, {ID_OPEN_IMAGES, 0, ID_TRIM_IMAGE1, ID_TRIM_IMAGE2, 0, ID_SIZE_ADJUST_TOP,
+                                 ID_SIZE_ADJUST_BOTTOM, ID_APPLY_SIZE_ADJUST, 0, ID_MOVE_UP, ID_MOVE_DOWN,
+                                 ID_MOVE_LEFT, ID_MOVE_RIGHT, 0, ID_ADD_BORDER, ID_MODIFY_BORDER,
+                                 ID_DELETE_BORDER, 0, ID_TEST_FILL, ID_DETAILED_FILL, ID_CLEAR_RESULT, 0,
+                                 ID_SYSTEM_SETTINGS, ID_HOME_PAGE, ID_APP_ABOUT, ID_HELP}});
 }
 
 void RegisterPictures()
@@ -245,29 +214,17 @@ void RegisterDialogs()
     };
     static const Button buttons[] = {
         {IDC_FILTER_REVERT, 8, 55, "合成直後に戻す"},
-        {IDC_SHARPEN_RGB, 72, 19, "RGB"},
-        {IDC_SHARPEN_R, 92, 13, "赤"},
-        {IDC_SHARPEN_G, 106, 13, "緑"},
+        {IDC_SHARPEN_RGB, 72, 19, "RGB"}, {IDC_SHARPEN_R, 92, 13, "赤"}, {IDC_SHARPEN_G, 106, 13, "緑"},
         {IDC_SHARPEN_B, 120, 13, "青"},
-        {IDC_NOISE_RGB, 137, 19, "RGB"},
-        {IDC_NOISE_R, 157, 13, "赤"},
-        {IDC_NOISE_G, 171, 13, "緑"},
+        {IDC_NOISE_RGB, 137, 19, "RGB"}, {IDC_NOISE_R, 157, 13, "赤"}, {IDC_NOISE_G, 171, 13, "緑"},
         {IDC_NOISE_B, 185, 13, "青"},
-        {IDC_MEDIAN_RGB, 202, 19, "RGB"},
-        {IDC_MEDIAN_R, 222, 13, "赤"},
-        {IDC_MEDIAN_G, 236, 13, "緑"},
+        {IDC_MEDIAN_RGB, 202, 19, "RGB"}, {IDC_MEDIAN_R, 222, 13, "赤"}, {IDC_MEDIAN_G, 236, 13, "緑"},
         {IDC_MEDIAN_B, 250, 13, "青"},
-        {IDC_BLUR_RGB, 267, 19, "RGB"},
-        {IDC_BLUR_R, 287, 13, "赤"},
-        {IDC_BLUR_G, 301, 13, "緑"},
+        {IDC_BLUR_RGB, 267, 19, "RGB"}, {IDC_BLUR_R, 287, 13, "赤"}, {IDC_BLUR_G, 301, 13, "緑"},
         {IDC_BLUR_B, 315, 13, "青"},
-        {IDC_DILATE_RGB, 332, 19, "RGB"},
-        {IDC_DILATE_R, 352, 13, "赤"},
-        {IDC_DILATE_G, 366, 13, "緑"},
+        {IDC_DILATE_RGB, 332, 19, "RGB"}, {IDC_DILATE_R, 352, 13, "赤"}, {IDC_DILATE_G, 366, 13, "緑"},
         {IDC_DILATE_B, 380, 13, "青"},
-        {IDC_ERODE_RGB, 397, 19, "RGB"},
-        {IDC_ERODE_R, 417, 13, "赤"},
-        {IDC_ERODE_G, 431, 13, "緑"},
+        {IDC_ERODE_RGB, 397, 19, "RGB"}, {IDC_ERODE_R, 417, 13, "赤"}, {IDC_ERODE_G, 431, 13, "緑"},
         {IDC_ERODE_B, 444, 13, "青"},
     };
     for (const Button& b : buttons)
@@ -297,3 +254,4 @@ void RegisterProgramResources()
     RegisterPictures();
     RegisterDialogs();
 }
+// clang-format on

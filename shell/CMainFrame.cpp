@@ -183,103 +183,30 @@ void CMainFrame::SendCode(int code)
         doc->SendViewCommand(code);
 }
 
-void CMainFrame::OnRevertFilters()
-{
-    SendCode(VC_FILTER_REVERT);
-}
-void CMainFrame::OnSharpenRgb()
-{
-    SendCode(VC_SHARPEN_RGB);
-}
-void CMainFrame::OnSharpenRed()
-{
-    SendCode(VC_SHARPEN_R);
-}
-void CMainFrame::OnSharpenGreen()
-{
-    SendCode(VC_SHARPEN_G);
-}
-void CMainFrame::OnSharpenBlue()
-{
-    SendCode(VC_SHARPEN_B);
-}
-void CMainFrame::OnNoiseRgb()
-{
-    SendCode(VC_NOISE_RGB);
-}
-void CMainFrame::OnNoiseRed()
-{
-    SendCode(VC_NOISE_R);
-}
-void CMainFrame::OnNoiseGreen()
-{
-    SendCode(VC_NOISE_G);
-}
-void CMainFrame::OnNoiseBlue()
-{
-    SendCode(VC_NOISE_B);
-}
-void CMainFrame::OnMedianRgb()
-{
-    SendCode(VC_MEDIAN_RGB);
-}
-void CMainFrame::OnMedianRed()
-{
-    SendCode(VC_MEDIAN_R);
-}
-void CMainFrame::OnMedianGreen()
-{
-    SendCode(VC_MEDIAN_G);
-}
-void CMainFrame::OnMedianBlue()
-{
-    SendCode(VC_MEDIAN_B);
-}
-void CMainFrame::OnBlurRgb()
-{
-    SendCode(VC_BLUR_RGB);
-}
-void CMainFrame::OnBlurRed()
-{
-    SendCode(VC_BLUR_R);
-}
-void CMainFrame::OnBlurGreen()
-{
-    SendCode(VC_BLUR_G);
-}
-void CMainFrame::OnBlurBlue()
-{
-    SendCode(VC_BLUR_B);
-}
-void CMainFrame::OnDilateRgb()
-{
-    SendCode(VC_DILATE_RGB);
-}
-void CMainFrame::OnDilateRed()
-{
-    SendCode(VC_DILATE_R);
-}
-void CMainFrame::OnDilateGreen()
-{
-    SendCode(VC_DILATE_G);
-}
-void CMainFrame::OnDilateBlue()
-{
-    SendCode(VC_DILATE_B);
-}
-void CMainFrame::OnErodeRgb()
-{
-    SendCode(VC_ERODE_RGB);
-}
-void CMainFrame::OnErodeRed()
-{
-    SendCode(VC_ERODE_R);
-}
-void CMainFrame::OnErodeGreen()
-{
-    SendCode(VC_ERODE_G);
-}
-void CMainFrame::OnErodeBlue()
-{
-    SendCode(VC_ERODE_B);
-}
+// clang-format off
+void CMainFrame::OnRevertFilters() { SendCode(VC_FILTER_REVERT); }
+void CMainFrame::OnSharpenRgb() { SendCode(VC_SHARPEN_RGB); }
+void CMainFrame::OnSharpenRed() { SendCode(VC_SHARPEN_R); }
+void CMainFrame::OnSharpenGreen() { SendCode(VC_SHARPEN_G); }
+void CMainFrame::OnSharpenBlue() { SendCode(VC_SHARPEN_B); }
+void CMainFrame::OnNoiseRgb() { SendCode(VC_NOISE_RGB); }
+void CMainFrame::OnNoiseRed() { SendCode(VC_NOISE_R); }
+void CMainFrame::OnNoiseGreen() { SendCode(VC_NOISE_G); }
+void CMainFrame::OnNoiseBlue() { SendCode(VC_NOISE_B); }
+void CMainFrame::OnMedianRgb() { SendCode(VC_MEDIAN_RGB); }
+void CMainFrame::OnMedianRed() { SendCode(VC_MEDIAN_R); }
+void CMainFrame::OnMedianGreen() { SendCode(VC_MEDIAN_G); }
+void CMainFrame::OnMedianBlue() { SendCode(VC_MEDIAN_B); }
+void CMainFrame::OnBlurRgb() { SendCode(VC_BLUR_RGB); }
+void CMainFrame::OnBlurRed() { SendCode(VC_BLUR_R); }
+void CMainFrame::OnBlurGreen() { SendCode(VC_BLUR_G); }
+void CMainFrame::OnBlurBlue() { SendCode(VC_BLUR_B); }
+void CMainFrame::OnDilateRgb() { SendCode(VC_DILATE_RGB); }
+void CMainFrame::OnDilateRed() { SendCode(VC_DILATE_R); }
+void CMainFrame::OnDilateGreen() { SendCode(VC_DILATE_G); }
+void CMainFrame::OnDilateBlue() { SendCode(VC_DILATE_B); }
+void CMainFrame::OnErodeRgb() { SendCode(VC_ERODE_RGB); }
+void CMainFrame::OnErodeRed() { SendCode(VC_ERODE_R); }
+void CMainFrame::OnErodeGreen() { SendCode(VC_ERODE_G); }
+void CMainFrame::OnErodeBlue() { SendCode(VC_ERODE_B); }
+// clang-format on

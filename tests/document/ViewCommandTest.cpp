@@ -41,11 +41,16 @@ TEST_F(DocTest, ABroadcastReachesEveryViewInOrderAndNestedBroadcastsCompleteInsi
     d.SendRightPaneCommand(PC_DISABLE);
 
     const UINT V = WM_VIEW_COMMAND, L = WM_LEFTPANE_COMMAND, R = WM_RIGHTPANE_COMMAND;
+    // clang-format off
     const std::vector<Received> expected = {
-        {0, V, VC_ADJUST_LEFT}, {0, V, VC_HISTOGRAM_LEFT}, {0, L, PC_REDRAW},         {1, L, PC_REDRAW},
-        {2, L, PC_REDRAW},      {1, V, VC_HISTOGRAM_LEFT}, {2, V, VC_HISTOGRAM_LEFT}, {1, V, VC_ADJUST_LEFT},
-        {2, V, VC_ADJUST_LEFT}, {0, R, PC_DISABLE},        {1, R, PC_DISABLE},        {2, R, PC_DISABLE},
+        {0, V, VC_ADJUST_LEFT},
+        {0, V, VC_HISTOGRAM_LEFT},
+        {0, L, PC_REDRAW}, {1, L, PC_REDRAW}, {2, L, PC_REDRAW},
+        {1, V, VC_HISTOGRAM_LEFT}, {2, V, VC_HISTOGRAM_LEFT},
+        {1, V, VC_ADJUST_LEFT}, {2, V, VC_ADJUST_LEFT},
+        {0, R, PC_DISABLE}, {1, R, PC_DISABLE}, {2, R, PC_DISABLE},
     };
+    // clang-format on
     EXPECT_EQ(received, expected);
 }
 
