@@ -140,7 +140,8 @@ void CSidePanel::OnInitialUpdate()
 {
     CFormView::OnInitialUpdate();
     m_slider.SetRange(-125, 125, FALSE);
-    m_slider.SetPos(0);
+    // The slider stands where the field's value is (0 after a new work state).
+    m_slider.SetPos(m_value);
     m_slider.SetPageSize(10);
     if (CPastiqDoc* doc = Doc())
         InitialSettings(*doc);
@@ -298,20 +299,25 @@ void CSidePanel::OnAreaRadio(int divisor, int seam)
 
 void CSidePanel::OnHScroll(UINT nSBCode, UINT nPos, CScrollBar* pScrollBar)
 {
-    if (FillRunning()) {
-        // The adjustments and the composite stay as they are until the fill has ended; the
-        // panel itself still scrolls.
-        m_slider.SetPos(m_value);
-    } else {
-        UpdateData(TRUE);
-        m_value = m_slider.GetPos();
-        UpdateData(FALSE);
-        if (nSBCode == TB_ENDTRACK) {
-            if (Doc())
-                WriteAdjustment(Image(), m_kind, m_channel, m_value);
-            Send(m_side.adjustCode);
+    // Only the slider carries a value. The panel's own scroll bar only scrolls the panel: its
+    // SB_ENDSCROLL has the number of TB_ENDTRACK and must not write the slider's position over
+    // the image's adjustments.
+    const auto* from = reinterpret_cast<const CWidgetWnd*>(pScrollBar);
+    if (from != nullptr && static_cast<int>(from->GetDlgCtrlID()) == IDC_VALUE_SLIDER) {
+        if (FillRunning()) {
+            // The adjustments and the composite stay as they are until the fill has ended.
+            m_slider.SetPos(m_value);
+        } else {
+            UpdateData(TRUE);
+            m_value = m_slider.GetPos();
+            UpdateData(FALSE);
+            if (nSBCode == TB_ENDTRACK) {
+                if (Doc())
+                    WriteAdjustment(Image(), m_kind, m_channel, m_value);
+                Send(m_side.adjustCode);
+            }
+            Send(VC_REBUILD);
         }
-        Send(VC_REBUILD);
     }
     CFormView::OnHScroll(nSBCode, nPos, pScrollBar);
 }

@@ -179,7 +179,7 @@ TEST_F(PanelMatchTest, NothingChangesTheImagesWhileAFillRuns)
     Click(*left, IDC_AUTO_RGB);
     Click(*right, IDC_AUTO_RED);
     Type(*left, IDC_VALUE_EDIT, "40");
-    left->SendMessage(WM_HSCROLL, MAKEWPARAM(TB_ENDTRACK, 0), 0);
+    left->SendMessage(WM_HSCROLL, MAKEWPARAM(TB_ENDTRACK, 0), reinterpret_cast<LPARAM>(&left->m_slider));
     EXPECT_EQ(Fitted(), (Fit{{7, 7}, {7, 7}, {7, 7}}));
     EXPECT_EQ(doc->m_source2.m_contrast[0], 0);
     EXPECT_TRUE(composite->ViewCodes().empty());

@@ -140,8 +140,8 @@ TEST_F(PanelTest, InitialUpdateSetsTheSliderAndLoadsWidthAndNoise)
     EXPECT_EQ(left->m_slider.GetPageSize(), 10);
     EXPECT_EQ(left->m_slider.GetLineSize(), 5);
     EXPECT_EQ(right->m_slider.GetLineSize(), 1);
-    // The field keeps the reset's value while the slider goes back to 0.
-    EXPECT_EQ(left->m_slider.GetPos(), 0);
+    // Slider and field show the reset's value.
+    EXPECT_EQ(left->m_slider.GetPos(), 30);
     EXPECT_EQ(Text(*left, IDC_VALUE_EDIT), "30");
     EXPECT_EQ(left->m_haba, 12);
     EXPECT_EQ(left->m_gosa, 34);
@@ -188,15 +188,17 @@ TEST_F(PanelTest, SliderAppliesItsValueWhenTrackingEnds)
 {
     OpenFlat();
     QSlider* slider = Control<QSlider>(*left, IDC_VALUE_SLIDER);
-    // A drag: every step rebuilds the composite from unchanged adjustments.
+    // A drag: every step rebuilds the composite from unchanged adjustments. The slider names
+    // itself in its notifications.
+    const LPARAM fromSlider = reinterpret_cast<LPARAM>(&left->m_slider);
     left->m_slider.SetPos(40);
-    left->SendMessage(WM_HSCROLL, MAKEWPARAM(TB_THUMBTRACK, 40), 0);
+    left->SendMessage(WM_HSCROLL, MAKEWPARAM(TB_THUMBTRACK, 40), fromSlider);
     left->m_slider.SetPos(45);
-    left->SendMessage(WM_HSCROLL, MAKEWPARAM(TB_THUMBTRACK, 45), 0);
+    left->SendMessage(WM_HSCROLL, MAKEWPARAM(TB_THUMBTRACK, 45), fromSlider);
     EXPECT_EQ(Text(*left, IDC_VALUE_EDIT), "45");
     EXPECT_EQ(doc->m_source1.m_contrast[0], 0);
     EXPECT_EQ(composite->ViewCodes(), (std::vector<int>{VC_REBUILD, VC_REBUILD}));
-    left->SendMessage(WM_HSCROLL, MAKEWPARAM(TB_ENDTRACK, 0), 0);
+    left->SendMessage(WM_HSCROLL, MAKEWPARAM(TB_ENDTRACK, 0), fromSlider);
     EXPECT_EQ(doc->m_source1.m_contrast[2], 45);
     EXPECT_EQ(composite->ViewCodes(), (std::vector<int>{VC_REBUILD, VC_REBUILD, VC_ADJUST_LEFT, VC_REBUILD}));
 
@@ -408,8 +410,8 @@ TEST_F(PanelTest, ThePanelsOwnScrollBarScrollsWhileAFillRuns)
     EXPECT_EQ(doc->m_source1.m_contrast[0], 0);
     doc->m_gapFillThread = nullptr;
 
-    // After the fill the same click scrolls on and rebuilds the composite, as any scroll does.
+    // After the fill the same click scrolls on, and still only scrolls.
     QTest::mouseClick(window->windowHandle(), Qt::LeftButton, Qt::NoModifier, target);
     EXPECT_GT(left->GetScrollPos(SB_HORZ), scrolled);
-    EXPECT_FALSE(composite->ViewCodes().empty());
+    EXPECT_TRUE(composite->ViewCodes().empty());
 }

@@ -19,9 +19,11 @@
 #include <QStyleOptionSlider>
 #include <QToolBar>
 
+#include <array>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <sstream>
 
 #include "common/UserInput.h"
@@ -130,6 +132,29 @@ protected:
             if (bar.GetItemID(i) == id)
                 return toolBar->widgetForAction(toolBar->actions().at(i));
         return nullptr;
+    }
+
+    // A work-state file over two pictures with the given contrasts of image 1 and image 2 (the
+    // rest 0), written as a real file and opened through the standard toolbar's open button.
+    std::string OpenWorkState(const std::array<int, 3>& contrast1, const std::array<int, 3>& contrast2)
+    {
+        const std::string work = PathOf("adjusted.psq");
+        std::ofstream file(work);
+        file << "-psq1.0-\n[FILE1]\n"
+             << WriteImage("left.png", 60) << "\n[FILE2]\n"
+             << WriteImage("right.png", 160)
+             << "\n[MOVEX]\n0\n[MOVEY]\n0\n[TRIM1]\n0\n[TRIM2]\n0\n[RESIZE1]\n-1\n-1\n[RESIZE2]\n-1\n-1\n";
+        for (const auto& [tag, values] :
+             {std::pair{"[CONTRAST1]", contrast1}, std::pair{"[CONTRAST2]", contrast2},
+              std::pair{"[BRIGHT1]", std::array<int, 3>{}}, std::pair{"[BRIGHT2]", std::array<int, 3>{}}})
+            file << tag << "\n" << values[0] << "\n" << values[1] << "\n" << values[2] << "\n";
+        file << "EOF\n";
+        file.close();
+        CFileDialog::SetAnswerer([&work](CFileDialog&) { return CFileDialog::Answer{TRUE, 0, work}; });
+        EXPECT_TRUE(UserClick(ToolButton(Frame()->m_toolBar, ID_FILE_OPEN)));
+        CFileDialog::SetAnswerer({});
+        EXPECT_EQ(Doc()->GetPathName(), work);
+        return work;
     }
 
     CLeftView& Left() const { return *dynamic_cast<CLeftView*>(Frame()->m_subSplitter.GetPane(0, 0)); }
@@ -294,6 +319,59 @@ TEST_F(UserInputTest, PanelScrollBarsLieAboveTheControlsTheyHide)
         }
         EXPECT_EQ(bars, left ? 2 : 1) << left;
     }
+}
+
+TEST_F(UserInputTest, OpenedAdjustmentsStandOnSliderAndFieldAndOutlastScrollingThePanels)
+{
+    // A window narrower than both panels' forms: each panel shows its own horizontal bar.
+    WriteProfileString("Window size", "Rect", "0000 0000 0560 1100");
+    WriteProfileInt("Settings", "col_row_info2", 280);
+    ASSERT_TRUE(Start());
+    const std::string work = OpenWorkState({-31, -41, -11}, {10, 10, 10});
+    Doc()->AddView(&recorder);
+    const IplImage& composite = *Doc()->m_composite;
+    const std::string picture(composite.imageData, composite.imageData + composite.imageSize);
+
+    // Each panel shows the luminance contrast of its image, (R + G + B) / 3 truncated, in its
+    // field and on its slider.
+    const struct {
+        bool left;
+        int value;
+    } cases[] = {{true, -27}, {false, 10}};
+    auto FieldText = [](CSidePanel& panel) {
+        return qobject_cast<QLineEdit*>(Control(panel, IDC_VALUE_EDIT))->text().toStdString();
+    };
+    for (const auto& c : cases) {
+        CSidePanel& panel = Panel(c.left);
+        EXPECT_EQ(FieldText(panel), std::to_string(c.value)) << c.left;
+        EXPECT_EQ(qobject_cast<QSlider*>(Control(panel, IDC_VALUE_SLIDER))->value(), c.value) << c.left;
+    }
+
+    // A click on the far arrow of each panel's own horizontal bar scrolls the panel and nothing
+    // else.
+    for (const auto& c : cases) {
+        CSidePanel& panel = Panel(c.left);
+        QScrollBar* across = nullptr;
+        for (auto* bar : panel.GetWidget()->findChildren<QScrollBar*>(Qt::FindDirectChildrenOnly))
+            if (bar->orientation() == Qt::Horizontal && bar->isVisible())
+                across = bar;
+        ASSERT_NE(across, nullptr) << c.left;
+        EXPECT_TRUE(UserClick(across, Qt::LeftButton, QPoint(across->width() - 3, across->height() / 2)));
+        EXPECT_GT(panel.GetScrollPos(SB_HORZ), 0) << c.left;
+        EXPECT_EQ(FieldText(panel), std::to_string(c.value)) << c.left;
+    }
+    EXPECT_TRUE(recorder.codes.empty());
+    EXPECT_EQ(std::vector<int>(Doc()->m_source1.m_contrast, Doc()->m_source1.m_contrast + 3),
+              (std::vector<int>{-31, -41, -11}));
+    EXPECT_EQ(std::vector<int>(Doc()->m_source2.m_contrast, Doc()->m_source2.m_contrast + 3),
+              (std::vector<int>{10, 10, 10}));
+    EXPECT_TRUE(std::string(composite.imageData, composite.imageData + composite.imageSize) == picture);
+
+    // Saved again through the toolbar, the file keeps the adjustments.
+    EXPECT_TRUE(UserClick(ToolButton(Frame()->m_toolBar, ID_FILE_SAVE)));
+    std::ifstream saved(work);
+    const std::string text((std::istreambuf_iterator<char>(saved)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find("[CONTRAST1]\n-31\n-41\n-11\n[CONTRAST2]\n10\n10\n10\n"), std::string::npos) << text;
 }
 
 TEST_F(UserInputTest, PostFilterButtonsTakeNoClickNorFocusUntilTheBarIsEnabled)
