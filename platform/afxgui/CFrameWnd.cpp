@@ -74,7 +74,8 @@ UINT commandOf(const QAction* action)
 } // namespace
 
 // Sees every key press of the application before its receiver and translates the frame's
-// accelerators for keys aimed at the frame's window or any of its children.
+// accelerators for keys aimed at the frame's window or any of its children. An open menu takes
+// the keyboard until it closes, and so does a modal dialog: meanwhile no accelerator applies.
 class CFrameWnd::KeyFilter : public QObject {
 public:
     explicit KeyFilter(CFrameWnd* frame) : m_frame(frame) {}
@@ -87,6 +88,11 @@ protected:
         auto* widget = qobject_cast<QWidget*>(watched);
         QWidget* frameWidget = m_frame->GetWidget();
         if (!widget || !frameWidget || widget->window() != frameWidget)
+            return false;
+        // A popup menu hands the arrows it does not use itself to the menu bar, which moves to
+        // the neighbouring menu; the menu bar also has the keys while the user walks it.
+        if (QApplication::activePopupWidget() || QApplication::activeModalWidget() ||
+            qobject_cast<QMenuBar*>(widget))
             return false;
         auto* e = static_cast<QKeyEvent*>(event);
         const WORD key = virtualKey(e->key());

@@ -13,6 +13,9 @@
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
 #include <QScrollBar>
 #include <QSlider>
 #include <QStyle>
@@ -372,6 +375,61 @@ TEST_F(UserInputTest, OpenedAdjustmentsStandOnSliderAndFieldAndOutlastScrollingT
     std::ifstream saved(work);
     const std::string text((std::istreambuf_iterator<char>(saved)), std::istreambuf_iterator<char>());
     EXPECT_NE(text.find("[CONTRAST1]\n-31\n-41\n-11\n[CONTRAST2]\n10\n10\n10\n"), std::string::npos) << text;
+}
+
+TEST_F(UserInputTest, ArrowsInAnOpenMenuWalkTheMenusAndLeaveImageTwoWhereItIs)
+{
+    StartWithImages();
+    QWidget* top = Frame()->GetWidget();
+    QMenuBar* menuBar = qobject_cast<QMainWindow*>(top)->menuBar();
+    CPastiqDoc& doc = *Doc();
+    const int moveX = doc.m_moveX;
+    const int moveY = doc.m_moveY;
+
+    // Typed into a panel's number field, an arrow moves image 2, ahead of the field.
+    QWidget* field = Control(Left(), IDC_VALUE_EDIT);
+    ASSERT_TRUE(UserClick(field));
+    UserKey(top, Qt::Key_Right);
+    EXPECT_EQ(doc.m_moveX, moveX + 1);
+    UserKey(top, Qt::Key_Down);
+    EXPECT_EQ(doc.m_moveY, moveY + 1);
+
+    // A menu opened by a click on its title or by its Alt key.
+    const std::function<void()> openings[] = {
+        [&] {
+            QAction* title = menuBar->actions().at(1);
+            EXPECT_TRUE(UserClick(menuBar, Qt::LeftButton, menuBar->actionGeometry(title).center()));
+        },
+        [&] { UserKey(top, Qt::Key_V, Qt::AltModifier); },
+    };
+    for (const auto& open : openings) {
+        open();
+        ASSERT_EQ(QApplication::activePopupWidget(), Frame()->GetMenuPopup(1));
+        // Down and Up walk the menu's items; Right and Left walk to the neighbouring menus.
+        QMenu* menu = Frame()->GetMenuPopup(1);
+        UserKey(top, Qt::Key_Down);
+        QAction* first = menu->activeAction();
+        EXPECT_NE(first, nullptr);
+        UserKey(top, Qt::Key_Down);
+        EXPECT_NE(menu->activeAction(), first);
+        UserKey(top, Qt::Key_Up);
+        EXPECT_EQ(menu->activeAction(), first);
+        UserKey(top, Qt::Key_Right);
+        EXPECT_EQ(QApplication::activePopupWidget(), Frame()->GetMenuPopup(2));
+        UserKey(top, Qt::Key_Left);
+        UserKey(top, Qt::Key_Left);
+        EXPECT_EQ(QApplication::activePopupWidget(), Frame()->GetMenuPopup(0));
+        EXPECT_EQ(doc.m_moveX, moveX + 1);
+        EXPECT_EQ(doc.m_moveY, moveY + 1);
+        // Closed, the menus give the arrows back to the accelerators.
+        for (int i = 0; i < 3 && (QApplication::activePopupWidget() || top->focusWidget() == menuBar); ++i)
+            UserKey(top, Qt::Key_Escape);
+        ASSERT_EQ(QApplication::activePopupWidget(), nullptr);
+        UserKey(top, Qt::Key_Left);
+        EXPECT_EQ(doc.m_moveX, moveX);
+        UserKey(top, Qt::Key_Right);
+        EXPECT_EQ(doc.m_moveX, moveX + 1);
+    }
 }
 
 TEST_F(UserInputTest, PostFilterButtonsTakeNoClickNorFocusUntilTheBarIsEnabled)
