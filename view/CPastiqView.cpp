@@ -1073,10 +1073,7 @@ void CPastiqView::OnLButtonDown(UINT nFlags, CPoint point)
             return;
         } else if (CTeachEdge* edge = selected(); edge != nullptr && xR > xL) {
             // Parallel move through the click; a gap without width has no slope to keep.
-            const double K = static_cast<double>(edge->m_y[1] + rho - edge->m_y[0]) / (xR - xL);
-            const double c = y - x * K;
-            edge->m_y[0] = static_cast<int>(xL * K + c);
-            edge->m_y[1] = static_cast<int>(xR * K + c) - rho;
+            MoveEdgeParallel(*edge, x, y, xL, xR, rho);
         }
         break;
     case TEACH_SIZE_TOP:
@@ -1093,6 +1090,14 @@ void CPastiqView::OnLButtonDown(UINT nFlags, CPoint point)
     }
     RebuildComposite();
     CScrollView::OnLButtonDown(nFlags, point);
+}
+
+void CPastiqView::MoveEdgeParallel(CTeachEdge& edge, int x, int y, int xL, int xR, int rho)
+{
+    const double K = static_cast<double>(edge.m_y[1] + rho - edge.m_y[0]) / (xR - xL);
+    const double c = y - x * K;
+    edge.m_y[0] = static_cast<int>(xL * K + c);
+    edge.m_y[1] = static_cast<int>(xR * K + c) - rho;
 }
 
 void CPastiqView::OnMouseMove(UINT nFlags, CPoint point)

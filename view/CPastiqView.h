@@ -21,6 +21,7 @@
 #include "view/DisplaySurface.h"
 
 class CDlgWait;
+class CTeachEdge;
 
 // Picture ids of the size-mark icons and the teaching cursors.
 constexpr UINT IDI_MARK_TOP_LEFT = 139;
@@ -88,6 +89,10 @@ public:
     afx_msg void OnLButtonDown(UINT nFlags, CPoint point) override;
     afx_msg void OnMouseMove(UINT nFlags, CPoint point) override;
     afx_msg void OnRButtonDown(UINT nFlags, CPoint point) override;
+    // Moves `edge` parallel so that its line passes through (x, y), with the slope of its ends
+    // before the move; the new rows are truncated toward zero. The gap must have a width
+    // (xR > xL); rho is the right end's offset.
+    static void MoveEdgeParallel(CTeachEdge& edge, int x, int y, int xL, int xR, int rho);
     afx_msg LRESULT OnViewCommand(WPARAM wParam, LPARAM lParam);
     afx_msg LRESULT OnGapFillDone(WPARAM wParam, LPARAM lParam);
     afx_msg LRESULT OnGapFillProgress(WPARAM wParam, LPARAM lParam);

@@ -94,3 +94,46 @@ TEST(CDrawFunc, CenteredTextIsCentredTransparentAndRestoresTheContext)
     }
     EXPECT_GT(inked, 50);
 }
+
+TEST(CDrawFunc, CenteredTextStartsHalfItsExtentLeftOfAndAboveTheCentre)
+{
+    // Each text drawn centred must match the same text written at (x - w / 2, y - h / 2), the
+    // halves truncated: odd extents lose their odd pixel on the right and at the bottom.
+    const struct {
+        const char* text;
+        int size;
+        double scale;
+    } cases[] = {{"1", 10, 1.0}, {"7", 11, 1.0}, {"9", 13, 1.0}, {"Ostrel 合成", 10, 2.5}};
+    bool oddWidth = false;
+    bool oddHeight = false;
+    for (const auto& c : cases) {
+        const POINT centre{100, 40};
+        QImage centred(200, 80, QImage::Format_RGB32);
+        centred.fill(Qt::white);
+        CDC dc(&centred);
+        CDrawFunc().DrawCenteredText(&dc, centre, c.text, c.size, 0, RGB(255, 0, 0), c.scale);
+
+        QImage expected(200, 80, QImage::Format_RGB32);
+        expected.fill(Qt::white);
+        CDC plain(&expected);
+        LOGFONT lf{};
+        lf.lfHeight = static_cast<LONG>(c.size * c.scale);
+        lf.lfCharSet = SHIFTJIS_CHARSET;
+        std::strcpy(lf.lfFaceName, "ＭＳ 明朝");
+        CFont font;
+        font.CreateFontIndirect(&lf);
+        plain.SelectObject(&font);
+        plain.SetTextColor(RGB(255, 0, 0));
+        plain.SetBkMode(TRANSPARENT);
+        const SIZE ext = plain.GetTextExtent(c.text);
+        plain.TextOut(centre.x - ext.cx / 2, centre.y - ext.cy / 2, c.text);
+        QImage blank(expected.size(), expected.format());
+        blank.fill(Qt::white);
+        ASSERT_TRUE(expected != blank) << c.text << ": no ink";
+        oddWidth |= ext.cx % 2 != 0;
+        oddHeight |= ext.cy % 2 != 0;
+        EXPECT_TRUE(centred == expected) << c.text << " " << c.size << ": extent " << ext.cx << " x " << ext.cy;
+    }
+    EXPECT_TRUE(oddWidth);
+    EXPECT_TRUE(oddHeight);
+}

@@ -183,3 +183,35 @@ TEST_F(ViewTest, OverlaysMarkTheSelectedBoundaryAndDrawIconsOnlyInTheDisplay)
     EXPECT_EQ(Shown(xL - 1, M + 12), At(xL - 1, M + 12));
     EXPECT_EQ(inked(0, 60), 0);
 }
+
+TEST_F(ViewTest, ImageTwosMarkIconsPointAtItsMarkRowsTimesItsScale)
+{
+    OpenBoth(10, 3, 2, 1);
+    doc->m_showTeaching = 1;
+    const int o = W1 + 10 + 1;
+    // Rows of image 2 as loaded, shown at M + MOVEY + trunc(row x scale); an unset mark (-1)
+    // is shown too.
+    const struct {
+        double scale;
+        int top, bottom;
+        int topRow, bottomRow; // the products, truncated toward zero
+    } cases[] = {
+        {1.5, 5, 31, 7, 46},   // 7.5 and 46.5
+        {0.75, -1, 55, 0, 41}, // -0.75 and 41.25
+    };
+    for (const auto& c : cases) {
+        doc->m_source2.m_scale = c.scale;
+        doc->m_resize1[1] = c.top;
+        doc->m_resize2[1] = c.bottom;
+        Send(VC_REBUILD);
+        // The arrows' tips on image 2's first kept column, on icon rows 7 and 8: the mark's row
+        // and the one above it.
+        std::vector<int> arrowRows;
+        for (int y = 0; y < 3 * H1; y++)
+            if (Shown(o, y) == cv::Vec3b(0, 0, 255))
+                arrowRows.push_back(y);
+        const int top = H1 + 3 + c.topRow;
+        const int bottom = H1 + 3 + c.bottomRow;
+        EXPECT_EQ(arrowRows, (std::vector<int>{top - 1, top, bottom - 1, bottom})) << c.scale;
+    }
+}

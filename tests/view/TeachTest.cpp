@@ -116,6 +116,31 @@ TEST_F(TeachTest, ClickInTheGapSelectsOrMovesTheSelectedBoundaryParallel)
     EXPECT_EQ(doc->m_teachMode, TEACH_MODIFY);
 }
 
+TEST(TeachGeometry, AParallelMoveTruncatesItsNewRowsTowardZero)
+{
+    const struct {
+        int y0, y1, xL, xR, rho, x, y;
+        int movedY0, movedY1;
+    } cases[] = {
+        // K = -0.3 and c = 30.5: rows 0.5 and -2.5 become 0 and -2, a rise of -2 instead of -3.
+        {3, 0, 100, 110, 0, 105, -1, 0, -2},
+        // The same line with the right end stored 4 rows below it: truncated before rho is taken
+        // off (-2 + 4, not -2.5 + 4 truncated).
+        {3, 4, 100, 110, -4, 105, -1, 0, 2},
+        // K = -2.5 and c = 252.5: rows 2.5 and -22.5.
+        {25, 0, 100, 110, 0, 101, 0, 2, -22},
+    };
+    for (const auto& c : cases) {
+        CTeachEdge edge{};
+        edge.m_y[0] = c.y0;
+        edge.m_y[1] = c.y1;
+        edge.m_count = 2;
+        CPastiqView::MoveEdgeParallel(edge, c.x, c.y, c.xL, c.xR, c.rho);
+        EXPECT_EQ(edge.m_y[0], c.movedY0) << c.y0 << " " << c.y1 << " rho " << c.rho;
+        EXPECT_EQ(edge.m_y[1], c.movedY1) << c.y0 << " " << c.y1 << " rho " << c.rho;
+    }
+}
+
 TEST_F(TeachTest, SizeMarksStoreImage1RowsAndImage2RowsBeforeScaling)
 {
     doc->m_teachMode = TEACH_SIZE_TOP;
