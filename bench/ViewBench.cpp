@@ -60,6 +60,7 @@
 #include "shell/CPastiqApp.h"
 #include "shell/CRightView.h"
 #include "shell/PanelTemplates.h"
+#include "tests/common/ProcessMemory.h"
 #include "view/CDlgWait.h"
 #include "view/CPastiqView.h"
 
@@ -85,18 +86,6 @@ double Median(std::vector<double> v)
 double Worst(const std::vector<double>& v)
 {
     return v.empty() ? 0 : *std::max_element(v.begin(), v.end());
-}
-
-// A value in kB from /proc/self/status ("VmHWM", "VmRSS").
-long StatusKb(const char* key)
-{
-    std::ifstream in("/proc/self/status");
-    std::string line;
-    const std::string prefix = std::string(key) + ":";
-    while (std::getline(in, line))
-        if (line.rfind(prefix, 0) == 0)
-            return std::atol(line.c_str() + prefix.size());
-    return 0;
 }
 
 std::string CpuModel()
@@ -297,10 +286,7 @@ int RunOneSize(const SizeSpec& size, const fs::path& photos)
     // The figures above leave their memory behind; the program's own peak is measured from here,
     // with what the allocator still holds of them given back.
     malloc_trim(0);
-    {
-        std::ofstream clear("/proc/self/clear_refs");
-        clear << "5";
-    }
+    ResetPeakMemory();
 
     CPastiqApp app;
     app.m_pszHelpFilePath = strdup((folder / "Ostrelmix.HLP").c_str());
@@ -420,13 +406,9 @@ int RunOneSize(const SizeSpec& size, const fs::path& photos)
     doc->m_trim2 = 2;
     doc->OnClearResult();
     Settle();
-    auto resetPeak = [] {
-        std::ofstream clear("/proc/self/clear_refs");
-        clear << "5";
-    };
     const int runs = std::min(g_steps, 5);
     std::vector<double> previewMs;
-    resetPeak();
+    ResetPeakMemory();
     for (int i = 0; i < runs; i++) {
         const auto t0 = Clock::now();
         doc->OnTestFill();
@@ -435,7 +417,7 @@ int RunOneSize(const SizeSpec& size, const fs::path& photos)
     }
     const long previewPeakKb = StatusKb("VmHWM");
     std::vector<double> fillStartMs, fillShownMs, fillRunMs;
-    resetPeak();
+    ResetPeakMemory();
     for (int i = 0; i < runs; i++) {
         doc->OnClearResult();
         Settle();
