@@ -706,7 +706,8 @@ protected:
 // resident memory by anything near a copy of the canvas.
 TEST_F(LargeFillTest, PreviewAndFillMakeNoCopyOfTheCanvas)
 {
-    // The first of each creates what any later one reuses (the progress window's widgets).
+    // The first of each makes what any later one reuses: the progress window's widgets and the
+    // display's pages on the gap's rows (given back only past a budget larger than this canvas).
     Send(VC_TEST_FILL);
     Send(VC_DETAILED_FILL);
     ASSERT_TRUE(WaitForFill());
