@@ -8,7 +8,10 @@
 // - 15 contrast steps of image 1's red channel and 15 brightness steps of image 2's green channel,
 //   each a value typed into the panel's number field, until the window has painted;
 // - 15 arrow-key moves of image 2 (right, down, left, up in turn), until the window has painted;
-// - the peak resident memory of the process (MB here are 10^6 bytes).
+// - the test preview of a 40-column gap until painted, and the detailed fill of it: until its
+//   command returns, until its progress window shows, and until the filled composite is painted;
+// - the peak resident memory of the process, and from before the preview and before the fills
+//   (MB here are 10^6 bytes).
 // Each figure is also given as a ratio to work timed in the same run: a step and a move to copying
 // one 48 MB RGBA matrix into memory already touched, the open to decoding both files with
 // cv::imread, the peak memory to the composite's bytes.
@@ -57,6 +60,8 @@
 #include "shell/CPastiqApp.h"
 #include "shell/CRightView.h"
 #include "shell/PanelTemplates.h"
+#include "tests/common/ProcessMemory.h"
+#include "view/CDlgWait.h"
 #include "view/CPastiqView.h"
 
 namespace fs = std::filesystem;
@@ -81,18 +86,6 @@ double Median(std::vector<double> v)
 double Worst(const std::vector<double>& v)
 {
     return v.empty() ? 0 : *std::max_element(v.begin(), v.end());
-}
-
-// A value in kB from /proc/self/status ("VmHWM", "VmRSS").
-long StatusKb(const char* key)
-{
-    std::ifstream in("/proc/self/status");
-    std::string line;
-    const std::string prefix = std::string(key) + ":";
-    while (std::getline(in, line))
-        if (line.rfind(prefix, 0) == 0)
-            return std::atol(line.c_str() + prefix.size());
-    return 0;
 }
 
 std::string CpuModel()
@@ -293,10 +286,7 @@ int RunOneSize(const SizeSpec& size, const fs::path& photos)
     // The figures above leave their memory behind; the program's own peak is measured from here,
     // with what the allocator still holds of them given back.
     malloc_trim(0);
-    {
-        std::ofstream clear("/proc/self/clear_refs");
-        clear << "5";
-    }
+    ResetPeakMemory();
 
     CPastiqApp app;
     app.m_pszHelpFilePath = strdup((folder / "Ostrelmix.HLP").c_str());
@@ -407,6 +397,48 @@ int RunOneSize(const SizeSpec& size, const fs::path& photos)
     }
     stepCodes.push_back(CodeMedians(CodeTimes(before.marks, after.marks)));
     const long peakKb = StatusKb("VmHWM");
+
+    // The preview and the detailed fill of a 40-column gap (MOVEX 36, TRIM1 2, TRIM2 2, as a
+    // work-state file sets them), each started as its menu command does. The peak memory of each
+    // is counted from the resident memory when it starts.
+    doc->m_moveX = 36;
+    doc->m_trim1 = 2;
+    doc->m_trim2 = 2;
+    doc->OnClearResult();
+    Settle();
+    const int runs = std::min(g_steps, 5);
+    std::vector<double> previewMs;
+    ResetPeakMemory();
+    for (int i = 0; i < runs; i++) {
+        const auto t0 = Clock::now();
+        doc->OnTestFill();
+        Settle();
+        previewMs.push_back(MsSince(t0));
+    }
+    const long previewPeakKb = StatusKb("VmHWM");
+    std::vector<double> fillStartMs, fillShownMs, fillRunMs;
+    ResetPeakMemory();
+    for (int i = 0; i < runs; i++) {
+        doc->OnClearResult();
+        Settle();
+        const auto t0 = Clock::now();
+        doc->OnDetailedFill();
+        fillStartMs.push_back(MsSince(t0));
+        // One round of events paints the progress window.
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+        const bool shown = view->m_dlgWait != nullptr && view->m_dlgWait->GetWidget() != nullptr &&
+                           view->m_dlgWait->GetWidget()->isVisible();
+        fillShownMs.push_back(MsSince(t0));
+        while (doc->m_gapFillThread != nullptr)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        Settle();
+        fillRunMs.push_back(MsSince(t0));
+        if (!shown || doc->m_gapFillParam.m_status != GAPFILL_FINISHED) {
+            std::fprintf(stderr, "the fill did not run\n");
+            return 1;
+        }
+    }
+    const long fillPeakKb = StatusKb("VmHWM");
     timeReferences();
     const double compositeMb = static_cast<double>(doc->m_composite->widthStep) * doc->m_composite->height / 1e6;
     const QSize client = view->GetWidget()->size();
@@ -436,13 +468,22 @@ int RunOneSize(const SizeSpec& size, const fs::path& photos)
                 Median(decodeMs), Median(prepareMs[0]), Median(prepareMs[1]), Median(keypointMs[0]),
                 keypointCount[0], Median(keypointMs[1]), keypointCount[1]);
     auto row = [copy](const char* what, const std::vector<double>& ms, const std::string& codes) {
-        std::printf("%-29s median %6.1f ms, worst %6.1f ms  (%.1f x copy)\n", what, Median(ms), Worst(ms),
+        std::printf("%-31s median %6.1f ms, worst %6.1f ms  (%.1f x copy)\n", what, Median(ms), Worst(ms),
                     Median(ms) / copy);
-        std::printf("  view codes (medians):%s\n", codes.c_str());
+        if (!codes.empty())
+            std::printf("  view codes (medians):%s\n", codes.c_str());
     };
     row("contrast step (image 1, red)", contrastMs, stepCodes[0]);
     row("brightness step (image 2, G)", brightMs, stepCodes[1]);
     row("arrow-key move of image 2", moveMs, stepCodes[2]);
+    row("preview of a 40-column gap", previewMs, "");
+    row("detailed fill: command returns", fillStartMs, "");
+    row("  and its progress window shows", fillShownMs, "");
+    row("  whole fill until painted", fillRunMs, "");
+    std::printf("peak RSS from before the preview %.0f MB (%.2f x composite), from before the fills %.0f MB"
+                " (%.2f x composite)\n",
+                previewPeakKb * 1.024e-3, previewPeakKb * 1.024e-3 / compositeMb, fillPeakKb * 1.024e-3,
+                fillPeakKb * 1.024e-3 / compositeMb);
     std::printf("peak RSS after open %.0f MB, after the steps %.0f MB  (%.2f x composite); resident with the"
                 " program started %.0f MB, once opened %.0f MB\n",
                 openPeakKb * 1.024e-3, peakKb * 1.024e-3, peakKb * 1.024e-3 / compositeMb, startedKb * 1.024e-3,

@@ -21,6 +21,10 @@ struct CGapFillParam {
     CDrawFunc m_drawFunc;
     IplImage* m_dst = nullptr;
     IplImage* m_src = nullptr;
+    // The columns of m_src that hold the matching source's columns m and o; -1 when m_src is as
+    // wide as the composite and holds them at m and o.
+    int m_srcLeft = -1;
+    int m_srcRight = -1;
     CObList m_borders{10};
     int m_gapLeft = 0;  // m
     int m_gapRight = 0; // o

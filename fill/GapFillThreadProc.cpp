@@ -471,11 +471,16 @@ bool GapFill::Prepare()
     const IplImage* dst = m_p.m_dst;
     const IplImage* src = m_p.m_src;
     if (dst == nullptr || src == nullptr || dst->imageData == nullptr || src->imageData == nullptr ||
-        dst->nChannels != 4 || src->nChannels != 4 || dst->width != src->width || dst->height != src->height)
+        dst->nChannels != 4 || src->nChannels != 4 || dst->height != src->height)
         return false;
     m_W = dst->width;
     m_H = dst->height;
     if (m_m < 0 || m_o >= m_W || m_top < 0 || m_top + m_h1 > m_H)
+        return false;
+    // The source's columns that hold the edge columns m and o.
+    const int srcLeft = m_p.m_srcLeft < 0 ? m_m : m_p.m_srcLeft;
+    const int srcRight = m_p.m_srcRight < 0 ? m_o : m_p.m_srcRight;
+    if (srcLeft >= src->width || srcRight >= src->width)
         return false;
 
     for (POSITION pos = m_p.m_borders.GetHeadPosition(); pos;) {
@@ -494,14 +499,12 @@ bool GapFill::Prepare()
     }
     m_leftPx.resize(m_H);
     m_rightPx.resize(m_H);
-    // Only rows within 3 band + 3 of the filled ones can be the end of a trial line (and the
-    // difference tables look a few rows further).
-    const int reach = 3 * m_band + 16;
-    for (int r = std::max(0, m_top - reach); r < std::min(m_H, m_top + m_h1 + reach); r++) {
+    // Every row: a line parallel to a boundary may end on any of them.
+    for (int r = 0; r < m_H; r++) {
         const auto* row = reinterpret_cast<const std::uint8_t*>(src->imageData) +
                           static_cast<size_t>(r) * src->widthStep;
-        const std::uint8_t* pl = row + static_cast<size_t>(m_m) * 4;
-        const std::uint8_t* pr = row + static_cast<size_t>(m_o) * 4;
+        const std::uint8_t* pl = row + static_cast<size_t>(srcLeft) * 4;
+        const std::uint8_t* pr = row + static_cast<size_t>(srcRight) * 4;
         for (int c = 0; c < 3; c++) {
             m_left[c][r] = pl[c];
             m_right[c][r] = pr[c];
@@ -818,17 +821,12 @@ std::uint32_t GapFill::BoundaryColour(int e, int i, const Boundary& edge) const
     const int E = m_m + 1 + e;
     const double K = (static_cast<double>(edge.yRight) - edge.yLeft) / (m_o - m_m);
     const double L = i - E * K;
-    const auto pixel = [this](int x, double y) {
-        int row;
+    const auto row = [this](double y) {
         if (!(y > 0))
-            row = 0; // also trunc toward zero of (-1, 0)
-        else
-            row = y >= m_H - 1 ? m_H - 1 : static_cast<int>(y);
-        const IplImage* src = m_p.m_src;
-        return PackBgr(reinterpret_cast<const std::uint8_t*>(src->imageData) +
-                       static_cast<size_t>(row) * src->widthStep + static_cast<size_t>(x) * 4);
+            return 0; // also trunc toward zero of (-1, 0)
+        return y >= m_H - 1 ? m_H - 1 : static_cast<int>(y);
     };
-    return Blend(e, pixel(m_m, m_m * K + L), pixel(m_o, m_o * K + L));
+    return Blend(e, m_leftPx[row(m_m * K + L)], m_rightPx[row(m_o * K + L)]);
 }
 
 } // namespace

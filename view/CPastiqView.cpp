@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstring>
 #include <cstdlib>
+#include <utility>
 
 #include "platform/afx/MessageBox.h"
 #include "platform/afx/Profile.h"
@@ -651,20 +652,40 @@ int CPastiqView::WorkerPriority(int cpu)
     }
 }
 
-void CPastiqView::BuildFillSource(IplImage* target)
+void CPastiqView::BuildFillSource(IplImage* target, std::span<const int> columns, int firstRow)
 {
     CPastiqDoc* doc = GetDocument();
-    if (target == nullptr)
+    IplImage* composite = doc->m_composite;
+    if (target == nullptr || composite == nullptr || std::cmp_greater(columns.size(), target->width) ||
+        firstRow < 0 || firstRow + target->height > composite->height)
         return;
     const int w1 = doc->m_source1.m_working->width;
     const int M = doc->m_margin;
-    const IplImagePtr copy(iplCloneImage(target));
-    const double left[2][3] = {{1, 0, 0}, {0, 1, static_cast<double>(M)}};
-    iplWarpAffine(doc->m_source1.m_adjusted, copy.get(), left, IPL_INTER_LINEAR);
-    const double right[2][3] = {{1, 0, static_cast<double>(w1 + doc->m_moveX)},
-                                {0, 1, static_cast<double>(M + doc->m_moveY)}};
-    iplWarpAffine(doc->m_source2.m_adjusted, copy.get(), right, IPL_INTER_LINEAR);
-    iplMedianFilter(copy.get(), target, 3, 3, 1, 1);
+    // The picture the median reads around each column: the columns beside it and a row beyond the
+    // target's at either end, as far as the canvas reaches. Past the canvas's edges the median
+    // repeats them, as it does on the whole canvas.
+    const int y0 = std::max(0, firstRow - 1);
+    const int y1 = std::min(composite->height, firstRow + target->height + 1);
+    IplImagePtr copy;
+    IplImagePtr filtered;
+    IplROI column{};
+    for (size_t k = 0; k < columns.size(); k++) {
+        const int x = columns[k];
+        if (x < 0 || x >= composite->width)
+            continue;
+        const int x0 = std::max(0, x - 1);
+        const int x1 = std::min(composite->width, x + 2);
+        doc->m_imageFunc.CreateRgbaImage(copy.Out(), x1 - x0, y1 - y0);
+        doc->m_imageFunc.CreateRgbaImage(filtered.Out(), x1 - x0, y1 - y0);
+        ShiftInto(composite, copy.get(), -x0, -y0);
+        ShiftInto(doc->m_source1.m_adjusted, copy.get(), -x0, M - y0);
+        ShiftInto(doc->m_source2.m_adjusted, copy.get(), w1 + doc->m_moveX - x0, M + doc->m_moveY - y0);
+        iplMedianFilter(copy.get(), filtered.get(), 3, 3, 1, 1);
+        iplSetROI(&column, 0, x - x0, firstRow - y0, 1, target->height);
+        filtered->roi = &column;
+        ShiftInto(filtered.get(), target, static_cast<int>(k), 0);
+        filtered->roi = nullptr;
+    }
 }
 
 void CPastiqView::StartGapFill()
@@ -696,8 +717,12 @@ void CPastiqView::StartGapFill()
     // The worker writes the gap while the window may paint: the display keeps the gap as it was
     // until the fill has ended, and never reads what the worker writes.
     m_memBitmap.Validate(m + 1, doc->m_margin, band, h1);
-    param.m_src = iplCloneImage(doc->m_composite);
-    BuildFillSource(param.m_src);
+    // The worker reads the matching source on the two edge columns only, on any row.
+    doc->m_imageFunc.CreateRgbaImage(&param.m_src, 2, doc->m_composite->height);
+    const int edges[2] = {m, o};
+    BuildFillSource(param.m_src, edges, 0);
+    param.m_srcLeft = 0;
+    param.m_srcRight = 1;
 
     m_dlgWait = new CDlgWait(this);
     m_dlgWait->Create();
@@ -794,14 +819,16 @@ void CPastiqView::TestGapFill()
         AfxMessageBox(kNoGap, MB_OK);
         return;
     }
-    // The preview reads and draws the memory DC from column m to column o, on any row.
-    m_memBitmap.Validate(m, 0, o - m + 1, doc->m_composite->height);
+    // The preview reads the memory DC at (m, 0) and from column m to column o on image 1's rows,
+    // and its lines end within 2 band rows of those.
+    const int M = doc->m_margin;
+    m_memBitmap.Validate(m, 0, 1, 1);
+    m_memBitmap.Validate(m, M - 2 * band, o - m + 1, h1 + 4 * band);
     DrawMatchLines(m, o);
     DrawMatchLines(o, m);
 
     CDC* dc = m_memDC.get();
     COLORREF prev = dc->GetPixel(m, 0);
-    const int M = doc->m_margin;
     for (int y = M; y < M + h1; y++) {
         for (int x = m; x < o; x++) {
             const COLORREF c = dc->GetPixel(x, y);
@@ -823,10 +850,13 @@ void CPastiqView::DrawMatchLines(int from, int to)
     const int h1 = doc->m_source1.m_working->height;
     const int R = 2 * doc->GetGapGeometry().band;
     const int M = doc->m_margin;
-    const IplImagePtr S(iplCloneImage(composite));
-    BuildFillSource(S.get());
+    // The matching source at column `from`, on image 1's rows.
+    IplImagePtr S;
+    doc->m_imageFunc.CreateRgbaImage(S.Out(), 1, h1);
+    const int column[1] = {from};
+    BuildFillSource(S.get(), column, M);
     for (int y = M; y < M + h1; y++) {
-        const Rgb P = PixelOf(S.get(), from, y);
+        const Rgb P = PixelOf(S.get(), 0, y - M);
         int best = y;
         int bestD = -1;
         for (int r = y - R; r <= y + R; r++) {

@@ -10,6 +10,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <span>
 #include <thread>
 
 #include "document/CPastiqDoc.h"
@@ -70,7 +71,11 @@ public:
 
     // Detailed fill.
     void StartGapFill();
-    void BuildFillSource(IplImage* target);
+    // The matching source of the fill and the preview, made for the composite columns `columns`
+    // and the rows from firstRow only: column k of target (an RGBA image with a column per entry,
+    // as high as the rows wanted) becomes composite column columns[k] of the composite with both
+    // whole adjusted images laid in at their places, median-filtered 3 x 3.
+    void BuildFillSource(IplImage* target, std::span<const int> columns, int firstRow);
     // The worker's priority for a "cpu" profile value: 0 highest, 1 normal, 2 lowest, any other
     // value normal.
     static int WorkerPriority(int cpu);

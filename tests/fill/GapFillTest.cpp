@@ -2,6 +2,7 @@
 // fills it must leave alone.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <random>
 #include <string>
@@ -133,6 +134,7 @@ TEST(GapFill, MatchesThePlainRuleByteForByte)
         {"band 24, 2 boundaries, many rows", 50, 900, 100, 700, 10, 24, -20, {}, 2, 11},
         {"band 3, 8 boundaries", 12, 40, 5, 30, 4, 3, 0, {}, 8, 12},
         {"band 50, 1 row", 60, 9, 4, 1, 3, 50, 0, {{0, 1}}, 0, 13},
+        {"band 2, a steep boundary read far off the rows", 20, 240, 100, 40, 5, 2, 0, {{-90, 130}}, 0, 14},
     };
     ReferenceStats seen;
     for (const FillCase& c : cases) {
@@ -154,6 +156,23 @@ TEST(GapFill, MatchesThePlainRuleByteForByte)
         if (f.param.m_borders.IsEmpty()) {
             EXPECT_EQ(stats.searched, c.h1 * c.band);
         }
+
+        // The same from a source that holds only the two edge columns.
+        Fill g(c.W, c.H, c.top, c.h1, c.m, c.band, c.moveY);
+        PaintPhotoLike(g.dst, c.seed + 1000);
+        for (const Boundary& b : c.boundaries)
+            g.AddBoundary(b.yLeft, b.yRight);
+        AddRandomBoundaries(g, c);
+        TestImage edges(2, c.H);
+        for (int y = 0; y < c.H; y++) {
+            std::copy_n(f.src.Pixel(c.m, y), 4, edges.Pixel(0, y));
+            std::copy_n(f.src.Pixel(c.m + c.band + 1, y), 4, edges.Pixel(1, y));
+        }
+        g.param.m_src = &edges.image;
+        g.param.m_srcLeft = 0;
+        g.param.m_srcRight = 1;
+        EXPECT_EQ(g.Run(), 1u);
+        EXPECT_TRUE(g.dst == expected) << "edge columns only: " << FirstDifference(g.dst, expected);
     }
     // The table reaches every branch: along a boundary (with reads past the source's edge), the
     // search, and pixels that no slope can fill.

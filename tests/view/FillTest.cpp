@@ -5,9 +5,11 @@
 #include <QTest>
 #include <QThread>
 
+#include <malloc.h>
 #include <sys/resource.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -17,6 +19,7 @@
 #include <thread>
 #include <utility>
 
+#include "common/ProcessMemory.h"
 #include "fill/CTeachEdge.h"
 #include "platform/afxgui/CProgressCtrl.h"
 #include "platform/ipl/Ipl.h"
@@ -89,6 +92,49 @@ cv::Mat LibraryFiltered(CImageFunc& func, const cv::Mat& plane, int kind, int n)
     return result;
 }
 
+// A photo-like picture: shading, texture, hard edges and noise, never white.
+cv::Vec3b Photo(int x, int y, int seed)
+{
+    const unsigned h = static_cast<unsigned>(x) * 73856093u ^ static_cast<unsigned>(y) * 19349663u ^
+                       static_cast<unsigned>(seed) * 83492791u;
+    const int noise = static_cast<int>((h >> 9) % 25);
+    const int shade = static_cast<int>(60 * std::sin(0.31 * x + 0.17 * y + seed));
+    const bool edge = (2 * x + 3 * y + 7 * seed) % 37 < 15;
+    return cv::Vec3b(static_cast<uchar>(90 + shade + noise), static_cast<uchar>(edge ? 200 - noise : 40 + noise),
+                     static_cast<uchar>(120 - shade / 2 + 3 * (x % 9) + noise));
+}
+
+// The view's display as the full conversion of `composite` shows it (no overlays).
+QImage Converted(const cv::Mat& composite)
+{
+    QImage out(composite.cols, composite.rows, QImage::Format_RGB32);
+    for (int y = 0; y < composite.rows; y++)
+        for (int x = 0; x < composite.cols; x++) {
+            const cv::Vec4b p = composite.at<cv::Vec4b>(y, x);
+            out.setPixel(x, y, qRgb(p[2], p[1], p[0]));
+        }
+    return out;
+}
+
+// Pixels whose red, green or blue differ.
+int DifferingPixels(const QImage& a, const QImage& b)
+{
+    if (a.size() != b.size())
+        return -1;
+    int n = 0;
+    for (int y = 0; y < a.height(); y++)
+        for (int x = 0; x < a.width(); x++)
+            n += (a.pixel(x, y) & 0xFFFFFF) != (b.pixel(x, y) & 0xFFFFFF);
+    return n;
+}
+
+// Bytes the allocator has handed out and not had back.
+std::size_t BytesInUse()
+{
+    const struct mallinfo2 info = mallinfo2();
+    return info.uordblks + info.hblkhd;
+}
+
 } // namespace
 
 class FillTest : public ViewTest {
@@ -107,8 +153,7 @@ protected:
     cv::Mat ExpectedFill(IplImage* before)
     {
         const IplImagePtr dst = Owned(before);
-        const IplImagePtr src = Owned(before);
-        view->BuildFillSource(src.get());
+        const IplImagePtr src = WholeFillSource();
         Sink sink;
         CGapFillParam param;
         param.m_hWnd = &sink;
@@ -409,19 +454,22 @@ TEST_F(FillTest, CancelledFillLeavesTheDisplayAsItWas)
 TEST_F(FillTest, FillSourceShowsTheTrimmedColumnsMedianFiltered)
 {
     OpenBoth(6, 0, 3, 2);
-    const IplImagePtr source = Owned(doc->m_composite);
-    view->BuildFillSource(source.get());
+    // One row of four columns: two trimmed columns of image 1, one of image 2, image 1's last.
+    const int columns[] = {W1 - 3, W1 - 2, W1 + 6 + 1, W1 - 1};
+    IplImagePtr source;
+    doc->m_imageFunc.CreateRgbaImage(source.Out(), 4, 1);
+    view->BuildFillSource(source.get(), columns, H1 + 10);
     const cv::Mat got = Bytes(source.get());
     // Inside the trimmed columns the picture is smooth, so the median is the pixel itself; the
     // outermost columns border on white and show the median with it.
-    auto at = [&](int x, int y) {
-        const cv::Vec4b p = got.at<cv::Vec4b>(y, x);
+    auto at = [&](int k) {
+        const cv::Vec4b p = got.at<cv::Vec4b>(0, k);
         return cv::Vec3b(p[0], p[1], p[2]);
     };
-    EXPECT_EQ(at(W1 - 3, H1 + 10), Colour1(W1 - 3, 10));
-    EXPECT_EQ(at(W1 - 2, H1 + 10), Colour1(W1 - 2, 10));
-    EXPECT_EQ(at(W1 + 6 + 1, H1 + 10), Colour2(1, 10));
-    EXPECT_EQ(at(W1 - 1, H1 + 10), Colour1(W1 - 1, 11)) << "three of nine neighbours white";
+    EXPECT_EQ(at(0), Colour1(W1 - 3, 10));
+    EXPECT_EQ(at(1), Colour1(W1 - 2, 10));
+    EXPECT_EQ(at(2), Colour2(1, 10));
+    EXPECT_EQ(at(3), Colour1(W1 - 1, 11)) << "three of nine neighbours white";
 }
 
 TEST_F(FillTest, PostFiltersWorkOnTheKeptStripAndRevertGivesItBack)
@@ -529,4 +577,204 @@ TEST_F(FillTest, EveryFilterCodeRunsItsLibraryCallOnItsPlanesOnly)
             EXPECT_TRUE(SameBytes(Composite(), around)) << "revert after code " << code;
         }
     }
+}
+
+// The preview and the fill read the matching source on a few columns only; what they paint is
+// what the source made on the whole canvas gives, on a photo-like pair, also where the gap, its
+// edge columns or image 2 reach the canvas's edges.
+TEST_F(FillTest, PreviewAndFillPaintWhatTheWholeCanvasSourceGives)
+{
+    constexpr int w1 = 20;
+    constexpr int h1 = 30;
+    const auto photo1 = [](int x, int y) { return Photo(x, y, 1); };
+    const auto photo2 = [](int x, int y) { return Photo(x, y, 2); };
+    ASSERT_EQ(doc->LoadLeftImage(WritePicture("one.png", w1, h1, photo1).c_str()), 1);
+    ASSERT_EQ(doc->LoadRightImage(WritePicture("two.png", 24, 34, photo2).c_str(), 0), 1);
+    doc->m_showTeaching = 0;
+    struct Case {
+        const char* what;
+        int moveX, moveY, trim1, trim2;
+        std::vector<std::pair<int, int>> boundaries;
+    };
+    // The canvas is 60 x 90 with the margin 30.
+    const Case cases[] = {
+        {"inside the canvas, with a boundary", 5, 3, 2, 1, {{8, 4}}},
+        {"image 1's edge column on the canvas's left edge, image 2 at its top", 3, -30, 19, 0, {}},
+        {"image 2's edge column on the canvas's right edge, past its bottom", 35, 30, 1, 4, {{2, 25}, {-28, 58}}},
+        {"a gap of one column, a steep boundary", 0, -2, 1, 0, {{-29, 58}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        doc->m_drawFunc.DeleteAllEdges(doc->m_gapFillParam.m_borders);
+        for (const auto& [left, right] : c.boundaries)
+            AddBoundary(left, right);
+        Place(c.moveX, c.moveY, c.trim1, c.trim2);
+        Send(VC_CLEAR_RESULT);
+        const GapGeometry gap = doc->GetGapGeometry();
+        const int M = doc->m_margin;
+        const int W = doc->m_composite->width;
+        const int H = doc->m_composite->height;
+        const IplImagePtr whole = WholeFillSource();
+        const cv::Mat wholeBytes = Bytes(whole.get());
+
+        // The source on single columns, on all rows and on runs of rows.
+        struct Rows {
+            int first, count;
+        };
+        for (const Rows rows : {Rows{0, H}, Rows{M, h1}, Rows{H - 5, 5}, Rows{7, 1}}) {
+            int wrong = 0;
+            for (int x = 0; x < W; x++) {
+                IplImagePtr column;
+                doc->m_imageFunc.CreateRgbaImage(column.Out(), 1, rows.count);
+                const int at[] = {x};
+                view->BuildFillSource(column.get(), at, rows.first);
+                wrong += !SameBytes(Bytes(column.get()), wholeBytes(cv::Rect(x, rows.first, 1, rows.count)));
+            }
+            EXPECT_EQ(wrong, 0) << "columns differing, rows from " << rows.first;
+        }
+
+        // The preview: a line per row of image 1 from each edge to the best-matching row of the
+        // other, in the colour of the whole canvas's source, then the untouched pixels.
+        const cv::Mat composite = Composite();
+        QImage expected = Converted(composite);
+        ASSERT_EQ(DifferingPixels(Painted(), expected), 0) << "the display before the preview";
+        auto drawLines = [&](int from, int to) {
+            CDC dc(&expected);
+            const int R = 2 * gap.band;
+            for (int y = M; y < M + h1; y++) {
+                const cv::Vec4b P = wholeBytes.at<cv::Vec4b>(y, from);
+                int best = -1;
+                int bestD = 0;
+                for (int r = y - R; r <= y + R; r++) {
+                    if (r < 0 || r >= H)
+                        continue;
+                    const cv::Vec4b Q = composite.at<cv::Vec4b>(r, to);
+                    const int d = std::abs(P[2] - Q[2]) + std::abs(P[1] - Q[1]) + std::abs(P[0] - Q[0]);
+                    if (best < 0 || d < bestD) {
+                        best = r;
+                        bestD = d;
+                    }
+                }
+                doc->m_imageFunc.DrawSolidLine(&dc, POINT{from, y}, POINT{to, best}, RGB(P[2], P[1], P[0]), 1);
+            }
+        };
+        drawLines(gap.m, gap.o);
+        drawLines(gap.o, gap.m);
+        QRgb prev = expected.pixel(gap.m, 0);
+        for (int y = M; y < M + h1; y++)
+            for (int x = gap.m; x < gap.o; x++) {
+                if ((expected.pixel(x, y) & 0xFFFFFF) == 0xFFFFFF)
+                    expected.setPixel(x, y, prev);
+                else
+                    prev = expected.pixel(x, y);
+            }
+        Send(VC_TEST_FILL);
+        EXPECT_EQ(DifferingPixels(Painted(), expected), 0) << "the preview";
+
+        // The fill: the worker's rule on the whole canvas's source.
+        const cv::Mat filled = ExpectedFill(doc->m_composite);
+        Send(VC_DETAILED_FILL);
+        ASSERT_TRUE(WaitForFill());
+        EXPECT_TRUE(SameBytes(Composite(), filled)) << "the filled composite";
+        EXPECT_EQ(DifferingPixels(Painted(), Converted(filled)), 0) << "the display after the fill";
+    }
+}
+
+class LargeFillTest : public FillTest {
+protected:
+    // A pair large enough that a copy of the canvas stands out: 400 x 2000, the canvas 1200 x 6000
+    // (29 MB); a gap of 12 columns.
+    static constexpr int kWidth = 400;
+    static constexpr int kHeight = 2000;
+
+    void SetUp() override
+    {
+        FillTest::SetUp();
+        ASSERT_EQ(doc->LoadLeftImage(WritePicture("one.png", kWidth, kHeight, Colour1).c_str()), 1);
+        ASSERT_EQ(doc->LoadRightImage(WritePicture("two.png", kWidth, kHeight, Colour2).c_str(), 0), 1);
+        doc->m_showTeaching = 0;
+        Place(8, 1, 2, 2);
+    }
+
+    double CompositeBytes() const
+    {
+        return static_cast<double>(doc->m_composite->widthStep) * doc->m_composite->height;
+    }
+};
+
+// The preview and the fill prepare what they read on a few columns: neither raises the peak
+// resident memory by anything near a copy of the canvas.
+TEST_F(LargeFillTest, PreviewAndFillMakeNoCopyOfTheCanvas)
+{
+    // The first of each makes what any later one reuses: the progress window's widgets and the
+    // display's pages on the gap's rows (given back only past a budget larger than this canvas).
+    Send(VC_TEST_FILL);
+    Send(VC_DETAILED_FILL);
+    ASSERT_TRUE(WaitForFill());
+
+    if (!ResetPeakMemory())
+        GTEST_SKIP() << "the peak resident memory cannot be reset here";
+    long before = StatusKb("VmRSS");
+    Send(VC_TEST_FILL);
+    EXPECT_LT((StatusKb("VmHWM") - before) * 1024.0, CompositeBytes() / 4) << "the preview";
+
+    ASSERT_TRUE(ResetPeakMemory());
+    before = StatusKb("VmRSS");
+    Send(VC_DETAILED_FILL);
+    ASSERT_NE(doc->m_gapFillParam.m_src, nullptr);
+    EXPECT_EQ(doc->m_gapFillParam.m_src->width, 2) << "the matching source holds the edge columns";
+    ASSERT_TRUE(WaitForFill());
+    EXPECT_LT((StatusKb("VmHWM") - before) * 1024.0, CompositeBytes() / 4) << "the fill";
+}
+
+// Nothing of a fill outlives it: finished, cancelled or ended by closing the view, ten fills in a
+// row leave the allocator and the resident memory where the first fills left them, and the first
+// leave hardly more in use than before them (the strip kept for the post-filters).
+TEST_F(LargeFillTest, TenFillsLeaveMemoryWhereOneLeavesIt)
+{
+    auto fill = [&](int kind) {
+        Send(VC_DETAILED_FILL);
+        ASSERT_NE(view->m_dlgWait, nullptr);
+        if (kind == 1) {
+            view->m_dlgWait->OnCancel();
+        } else if (kind == 2) {
+            QCoreApplication::processEvents();
+            delete view;
+            view = nullptr;
+            NewView();
+            Place(8, 1, 2, 2);
+            return;
+        }
+        ASSERT_TRUE(WaitForFill());
+        ASSERT_EQ(doc->m_gapFillParam.m_status, kind == 0 ? GAPFILL_FINISHED : GAPFILL_CANCELLED);
+    };
+    auto settled = [] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
+        malloc_trim(0);
+    };
+    // Resident memory but the pages of the display surface that the view has made.
+    auto resident = [&] {
+        return StatusKb("VmRSS") * 1024.0 - static_cast<double>(view->m_memBitmap.TouchedBytes());
+    };
+    // Cancelled, ended with the view, finished: the last keeps its strip for the post-filters.
+    const int kinds[] = {1, 2, 0};
+    settled();
+    const std::size_t inUseBefore = BytesInUse();
+    const double residentBefore = resident();
+    for (const int kind : kinds)
+        fill(kind);
+    settled();
+    const std::size_t inUse = BytesInUse();
+    const double residentFirst = resident();
+    EXPECT_LT(static_cast<double>(inUse) - static_cast<double>(inUseBefore), CompositeBytes() / 8)
+        << "bytes in use after the first fills";
+    EXPECT_LT(residentFirst - residentBefore, CompositeBytes() / 4) << "resident memory after the first fills";
+
+    for (int i = 0; i < 10; i++)
+        fill(i == 9 ? 0 : kinds[i % 3]);
+    settled();
+    EXPECT_LT(static_cast<double>(BytesInUse()) - static_cast<double>(inUse), 256 * 1024.0)
+        << "bytes in use after ten more";
+    EXPECT_LT(resident() - residentFirst, CompositeBytes() / 8) << "resident memory after ten more";
 }

@@ -190,8 +190,7 @@ TEST_F(TeachTest, PreviewDrawsMatchLinesOnTheDisplayOnly)
     EXPECT_TRUE(SameBytes(Composite(), before));
 
     // Each line from image 1's edge starts in the filtered colour of its first pixel.
-    const IplImagePtr source(iplCloneImage(doc->m_composite));
-    view->BuildFillSource(source.get());
+    const IplImagePtr source = WholeFillSource();
     const auto* p = reinterpret_cast<const uchar*>(source->imageData) + (M + 5) * source->widthStep + m * 4;
     EXPECT_EQ(Shown(m, M + 5), cv::Vec3b(p[0], p[1], p[2]));
 
@@ -250,8 +249,7 @@ TEST_F(ViewTest, PreviewLinesEndOnTheBestMatchingRowAndUntouchedPixelsTakeThePre
         return y;
     };
 
-    const IplImagePtr source(iplCloneImage(doc->m_composite));
-    view->BuildFillSource(source.get());
+    const IplImagePtr source = WholeFillSource();
     auto colourAt = [&](int x, int y) {
         const auto* p = reinterpret_cast<const uchar*>(source->imageData) + y * source->widthStep + x * 4;
         return RGB(p[2], p[1], p[0]);

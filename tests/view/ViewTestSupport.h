@@ -21,6 +21,8 @@
 #include "platform/afx/Profile.h"
 #include "platform/afx/WaitCursor.h"
 #include "platform/afxgui/CCreateContext.h"
+#include "platform/ipl/Ipl.h"
+#include "platform/ipl/IplImagePtr.h"
 #include "view/CDlgWait.h"
 #include "view/CPastiqView.h"
 
@@ -157,6 +159,22 @@ protected:
         cv::Mat m(doc->m_composite->height, doc->m_composite->width, CV_8UC4, doc->m_composite->imageData,
                   static_cast<std::size_t>(doc->m_composite->widthStep));
         return m.clone();
+    }
+
+    // The matching source of the preview and the fill made on the whole canvas: a copy of the
+    // composite with both whole adjusted images laid in at their places, median-filtered 3 x 3.
+    IplImagePtr WholeFillSource() const
+    {
+        IplImagePtr source(iplCloneImage(doc->m_composite));
+        const IplImagePtr copy(iplCloneImage(doc->m_composite));
+        const double M = doc->m_margin;
+        const double left[2][3] = {{1, 0, 0}, {0, 1, M}};
+        iplWarpAffine(doc->m_source1.m_adjusted, copy.get(), left, IPL_INTER_LINEAR);
+        const double right[2][3] = {{1, 0, static_cast<double>(doc->m_source1.m_working->width + doc->m_moveX)},
+                                    {0, 1, M + doc->m_moveY}};
+        iplWarpAffine(doc->m_source2.m_adjusted, copy.get(), right, IPL_INTER_LINEAR);
+        iplMedianFilter(copy.get(), source.get(), 3, 3, 1, 1);
+        return source;
     }
 
     std::unique_ptr<CPastiqDoc> doc;
