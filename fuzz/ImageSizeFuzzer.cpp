@@ -101,7 +101,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
         WriteSeeds(seeds);
         std::exit(0);
     }
-    std::string pattern = access("/dev/shm", W_OK) == 0 ? "/dev/shm/ostrel-fuzz-XXXXXX" : "/tmp/ostrel-fuzz-XXXXXX";
+    std::string pattern = access("/dev/shm", W_OK) == 0 ? "/dev/shm/ostrel-fuzz-XXXXXX"
+                                                        : "/tmp/ostrel-fuzz-XXXXXX";
     const int fd = mkstemp(pattern.data());
     if (fd < 0) {
         std::perror("mkstemp");

@@ -140,14 +140,15 @@ struct JpegErrors {
     std::longjmp(reinterpret_cast<JpegErrors*>(info->err)->jump, 1);
 }
 
-void JpegQuiet(j_common_ptr) {}
+void JpegQuiet(j_common_ptr)
+{}
 
 // The frame's size at scale 1/1, as the decoder reads it: the header up to the first scan, with
 // the application segments kept that it keeps.
 bool Jpeg(std::FILE* file, Size& size)
 {
-    jpeg_decompress_struct info {};
-    JpegErrors errors {};
+    jpeg_decompress_struct info{};
+    JpegErrors errors{};
     info.err = jpeg_std_error(&errors.manager);
     errors.manager.error_exit = JpegFail;
     errors.manager.output_message = JpegQuiet;
@@ -172,7 +173,8 @@ bool Jpeg(std::FILE* file, Size& size)
     png_longjmp(png, 1);
 }
 
-void PngQuiet(png_structp, png_const_charp) {}
+void PngQuiet(png_structp, png_const_charp)
+{}
 
 // The image header, after every chunk before the image data has been read and checked.
 bool Png(std::FILE* file, Size& size)
@@ -200,7 +202,8 @@ bool Png(std::FILE* file, Size& size)
 
 tmsize_t TiffRead(thandle_t file, void* buffer, tmsize_t size)
 {
-    return static_cast<tmsize_t>(std::fread(buffer, 1, static_cast<std::size_t>(size), static_cast<std::FILE*>(file)));
+    return static_cast<tmsize_t>(
+        std::fread(buffer, 1, static_cast<std::size_t>(size), static_cast<std::FILE*>(file)));
 }
 
 tmsize_t TiffWrite(thandle_t, void*, tmsize_t)
@@ -233,7 +236,8 @@ int TiffMap(thandle_t, void**, toff_t*)
     return 0;
 }
 
-void TiffUnmap(thandle_t, void*, toff_t) {}
+void TiffUnmap(thandle_t, void*, toff_t)
+{}
 
 int TiffQuiet(TIFF*, void*, const char*, const char*, va_list)
 {
@@ -270,8 +274,9 @@ constexpr std::size_t kWebpHeader = 32;
 
 bool Webp(const std::vector<unsigned char>& signature, Size& size)
 {
-    WebPBitstreamFeatures features {};
-    if (signature.size() < kWebpHeader || WebPGetFeatures(signature.data(), kWebpHeader, &features) != VP8_STATUS_OK) {
+    WebPBitstreamFeatures features{};
+    if (signature.size() < kWebpHeader ||
+        WebPGetFeatures(signature.data(), kWebpHeader, &features) != VP8_STATUS_OK) {
         return false;
     }
     size = {features.width, features.height};
@@ -294,7 +299,8 @@ OPJ_BOOL OpjSeek(OPJ_OFF_T offset, void* file)
     return fseeko(static_cast<std::FILE*>(file), static_cast<off_t>(offset), SEEK_SET) == 0 ? OPJ_TRUE : OPJ_FALSE;
 }
 
-void OpjQuiet(const char*, void*) {}
+void OpjQuiet(const char*, void*)
+{}
 
 // The image area of the main header (the reference grid less its offset), read by the library as
 // the decoder reads it, for a JP2 file or a bare code stream.
@@ -304,7 +310,7 @@ bool Jpeg2000(HeaderFile& header, OPJ_CODEC_FORMAT format, Size& size)
     const std::unique_ptr<opj_stream_t, void (*)(opj_stream_t*)> stream(
         opj_stream_create(OPJ_J2K_STREAM_CHUNK_SIZE, OPJ_TRUE), opj_stream_destroy);
     const std::unique_ptr<opj_codec_t, void (*)(opj_codec_t*)> codec(opj_create_decompress(format),
-                                                                      opj_destroy_codec);
+                                                                     opj_destroy_codec);
     if (stream == nullptr || codec == nullptr) {
         return false;
     }
@@ -446,7 +452,7 @@ bool PamLine(std::FILE* file, PamField& field, char (&value)[kPamValue + 1])
         return false;
     }
     static const std::pair<const char*, PamField> keywords[] = {
-        {"ENDHDR", PamField::EndOfHeader}, {"HEIGHT", PamField::Height}, {"WIDTH", PamField::Width},
+        {"ENDHDR", PamField::EndOfHeader}, {"HEIGHT", PamField::Height},   {"WIDTH", PamField::Width},
         {"DEPTH", PamField::Depth},        {"MAXVAL", PamField::MaxValue}, {"TUPLTYPE", PamField::TupleType}};
     field = PamField::None;
     for (const auto& [name, type] : keywords) {
@@ -600,12 +606,30 @@ struct ExrHeader {
 // The value size each fixed-size attribute type reads.
 long long ExrFixedSize(const std::string& type)
 {
-    static const std::map<std::string, long long> sizes = {
-        {"box2i", 16},    {"box2f", 16}, {"chromaticities", 32}, {"compression", 1}, {"deepImageState", 1},
-        {"double", 8},    {"envmap", 1}, {"float", 4},           {"int", 4},         {"keycode", 28},
-        {"lineOrder", 1}, {"m33f", 36},  {"m33d", 72},           {"m44f", 64},       {"m44d", 128},
-        {"rational", 8},  {"tiledesc", 9}, {"timecode", 8},      {"v2i", 8},         {"v2f", 8},
-        {"v2d", 16},      {"v3i", 12},   {"v3f", 12},            {"v3d", 24}};
+    static const std::map<std::string, long long> sizes = {{"box2i", 16},
+                                                           {"box2f", 16},
+                                                           {"chromaticities", 32},
+                                                           {"compression", 1},
+                                                           {"deepImageState", 1},
+                                                           {"double", 8},
+                                                           {"envmap", 1},
+                                                           {"float", 4},
+                                                           {"int", 4},
+                                                           {"keycode", 28},
+                                                           {"lineOrder", 1},
+                                                           {"m33f", 36},
+                                                           {"m33d", 72},
+                                                           {"m44f", 64},
+                                                           {"m44d", 128},
+                                                           {"rational", 8},
+                                                           {"tiledesc", 9},
+                                                           {"timecode", 8},
+                                                           {"v2i", 8},
+                                                           {"v2f", 8},
+                                                           {"v2d", 16},
+                                                           {"v3i", 12},
+                                                           {"v3f", 12},
+                                                           {"v3d", 24}};
     const auto found = sizes.find(type);
     return found == sizes.end() ? -1 : found->second;
 }
@@ -751,10 +775,10 @@ bool ExrAttributes(HeaderFile& file, ExrHeader& header)
     }
     header.tiled = (version & 0x200) != 0;
     const std::size_t longest = (version & 0x400) != 0 ? 255 : 31;
-    std::map<std::string, std::string> types = {
-        {"channels", "chlist"},        {"compression", "compression"}, {"dataWindow", "box2i"},
-        {"displayWindow", "box2i"},    {"lineOrder", "lineOrder"},     {"pixelAspectRatio", "float"},
-        {"screenWindowCenter", "v2f"}, {"screenWindowWidth", "float"}};
+    std::map<std::string, std::string> types = {{"channels", "chlist"},        {"compression", "compression"},
+                                                {"dataWindow", "box2i"},       {"displayWindow", "box2i"},
+                                                {"lineOrder", "lineOrder"},    {"pixelAspectRatio", "float"},
+                                                {"screenWindowCenter", "v2f"}, {"screenWindowWidth", "float"}};
     long long at = 8;
     for (;;) {
         std::string name;

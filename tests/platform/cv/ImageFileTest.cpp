@@ -108,8 +108,8 @@ std::string Tiff(const std::vector<TiffEntry>& sizeEntries)
     std::string s = std::string("II*\0", 4) + Little(8, 4) + Little(entries.size(), 2);
     for (const TiffEntry& e : entries) {
         const int bytes = e.type == 1 ? 1 : e.type == 3 ? 2 : 4;
-        s += Little(e.tag, 2) + Little(e.type, 2) + Little(1, 4) +
-             Little(e.tag == 273 ? pixels : e.value, bytes) + std::string(4 - bytes, '\0');
+        s += Little(e.tag, 2) + Little(e.type, 2) + Little(1, 4) + Little(e.tag == 273 ? pixels : e.value, bytes) +
+             std::string(4 - bytes, '\0');
     }
     return s + Little(0, 4) + std::string(18, '\x80');
 }
@@ -374,25 +374,27 @@ TEST_F(ImageFile, HeaderSizeIsTheDecodersOrTheFileIsRefused)
         // JPEG: FF 00 between segments is a stuffed byte, skipped; the frame header after it is
         // found, and a frame header inside a segment after it is not read.
         {"stuffed-then-frame.jpg", "\xFF\xD8\xFF" + std::string(1, '\0') + hugeFrame, std::pair{30000LL, 30000LL}},
-        {"stuffed-then-segment.jpg",
-         "\xFF\xD8\xFF" + std::string("\0\0\x06", 3) + "\xFF\xE1" + Big(12, 2) + "\xFF\xC0" + Big(17, 2) + "\x08" +
-             Big(30000, 2) + Big(30000, 2) + "\x03" + afterStart},
+        {"stuffed-then-segment.jpg", "\xFF\xD8\xFF" + std::string("\0\0\x06", 3) + "\xFF\xE1" + Big(12, 2) +
+                                         "\xFF\xC0" + Big(17, 2) + "\x08" + Big(30000, 2) + Big(30000, 2) +
+                                         "\x03" + afterStart},
         // TIFF: of ImageWidth or ImageLength given twice, the first counts; a width of type BYTE
         // is a width.
         {"width-twice.tif", Tiff({{256, 3, 6}, {256, 4, 30000}, {257, 3, 3}})},
         {"length-twice.tif", Tiff({{257, 3, 3}, {257, 4, 30000}, {256, 3, 6}})},
         {"byte-width.tif", Tiff({{256, 1, 6}, {257, 3, 3}})},
         // PAM: ENDHDR in a comment does not end the header.
-        {"comment.pam", "P7\n#ENDHDR\nWIDTH 5\nHEIGHT 3\nDEPTH 3\nMAXVAL 255\nTUPLTYPE RGB\nENDHDR\n" +
-                            std::string(45, '\x40')},
+        {"comment.pam",
+         "P7\n#ENDHDR\nWIDTH 5\nHEIGHT 3\nDEPTH 3\nMAXVAL 255\nTUPLTYPE RGB\nENDHDR\n" + std::string(45, '\x40')},
         // WebP: a bare lossless stream, without its RIFF wrapper, is a WebP picture.
         {"bare.webp", lossless.substr(20)},
-        {"bare-huge.webp", "\x2F" + Little(16383 | 16383 << 14, 4) + std::string(64, '\0'), std::pair{16384LL, 16384LL}},
+        {"bare-huge.webp", "\x2F" + Little(16383 | 16383 << 14, 4) + std::string(64, '\0'),
+         std::pair{16384LL, 16384LL}},
         // Radiance HDR: the height is scanned with %d, so 2^32 + 3 rows are 3.
         {"wrapped.hdr", "#?RADIANCE\nFORMAT=32-bit_rle_rgbe\n\n-Y 4294967299 +X 6\n" + std::string(72, '\x80')},
         // JPEG 2000: a box of 2^63 - 1 bytes after the signature.
         {"long-box.jp2",
-         std::string("\0\0\0\x0CjP  \r\n\x87\n", 12) + Big(1, 4) + "ftyp" + Big(INT64_MAX, 8) + std::string(16, '\0'),
+         std::string("\0\0\0\x0CjP  \r\n\x87\n", 12) + Big(1, 4) + "ftyp" + Big(INT64_MAX, 8) +
+             std::string(16, '\0'),
          std::nullopt, true},
         // Headers whose decoders allocate what they announce before a size is known: DICOM, and an
         // OpenEXR header with a list of strings announcing 1.8 GB.
