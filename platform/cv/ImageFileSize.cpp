@@ -901,7 +901,8 @@ bool ReadImageFileSize(const char* path, long long* width, long long* height)
     } else if (is("\x89PNG\r\n\x1a\n", 8)) {
         found = Png(file.Rewound(), size);
     } else if (n >= 132 && std::memcmp(h.data() + 128, "DICM", 4) == 0) {
-        found = false; // DICOM: its decoder reads the whole data set before it has a size
+        found = false; // DICOM: its size lies in a data set not read here, and its decoder makes
+                       // whatever size the data set claims, with or without the pixels
     } else if (is("\0\0\0\x0CjP  \r\n\x87\n", 12)) {
         found = Jpeg2000(file, OPJ_CODEC_JP2, size);
     } else if (is("\xFF\x4F\xFF\x51", 4)) {
