@@ -233,7 +233,8 @@ int CPastiqDoc::DecodeInto(CSourceImage& record, const CString& path, bool setsC
 {
     // A picture that cannot be prepared is refused from its size, read before it is decoded (the
     // plug-in's picture information, the file's header), so that nothing of its size is made; a
-    // size that only the decoder finds is checked as soon as it has it.
+    // size that only the decoder finds is checked as soon as it has it. A file whose header gives
+    // no size the decoder would make is not decoded at all.
     if (m_sysLoad == 1) {
         PictureInfo info{};
         const int described = m_imageFunc.m_spiControl.GetPictureInfo(path.c_str(), &info);
@@ -254,8 +255,8 @@ int CPastiqDoc::DecodeInto(CSourceImage& record, const CString& path, bool setsC
     long long width = 0;
     long long height = 0;
     const bool sized = ReadImageFileSize(path.c_str(), &width, &height);
-    IplImage* decoded = sized && PictureTooLarge(width, height, setsCanvas) ? nullptr
-                                                                            : cvLoadImage(path.c_str(), 1);
+    IplImage* decoded = !sized || PictureTooLarge(width, height, setsCanvas) ? nullptr
+                                                                             : cvLoadImage(path.c_str(), 1);
     if (decoded && PictureTooLarge(decoded->width, decoded->height, setsCanvas))
         cvReleaseImage(&decoded);
     record.m_imageFunc.ReleaseImage(&record.m_loaded);

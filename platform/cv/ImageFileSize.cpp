@@ -1,12 +1,18 @@
-// Picture sizes from image file headers, one small reader per format, each following the layout
-// the format's decoder reads.
+// Picture sizes from image file headers. The decoder is chosen as the image codecs choose it, by
+// the first signature that matches in their order; its size is then read through the decoder's own
+// library where there is one, and otherwise by a reader that takes the bytes exactly as the codec's
+// own reader takes them (its number syntax and integer widths included).
 #include "platform/cv/ImageFileSize.h"
 
 #include <algorithm>
-#include <cctype>
+#include <cerrno>
+#include <climits>
+#include <csetjmp>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -15,29 +21,56 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <jpeglib.h>
+#include <openjpeg.h>
+#include <png.h>
+#include <tiffio.h>
+#include <webp/decode.h>
+
 namespace {
 
-// Opens a regular file for reading, without waiting on a pipe or device; null otherwise.
-std::FILE* OpenRegularFile(const char* path)
-{
-    const int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) {
-        return nullptr;
-    }
-    struct stat info {};
-    std::FILE* file = fstat(fd, &info) == 0 && S_ISREG(info.st_mode) ? fdopen(fd, "rb") : nullptr;
-    if (file == nullptr) {
-        close(fd);
-    }
-    return file;
-}
+// The codecs read this many bytes to pick a decoder (the longest signature, the geographic
+// library's).
+constexpr std::size_t kSignatureBytes = 161;
+// The largest picture the codecs make at all: wider, taller or larger pictures fail after their
+// header is read.
+constexpr long long kMaxSide = 1LL << 20;
+constexpr long long kMaxPixels = 1LL << 30;
 
-// Reads bytes at given offsets of a regular file; every read that runs past the end fails.
+struct Size {
+    long long width = 0;
+    long long height = 0;
+};
+
+// A regular file opened for reading, without waiting on a pipe or device: the stream the decoders'
+// libraries read, and bytes at given offsets for the readers of our own.
 class HeaderFile {
 public:
-    explicit HeaderFile(const char* path) : m_file(OpenRegularFile(path), &std::fclose) {}
+    explicit HeaderFile(const char* path) : m_file(nullptr, &std::fclose)
+    {
+        const int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0) {
+            return;
+        }
+        struct stat info {};
+        if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
+            m_file.reset(fdopen(fd, "rb"));
+            m_size = static_cast<long long>(info.st_size);
+        }
+        if (m_file == nullptr) {
+            close(fd);
+        }
+    }
 
     bool IsOpen() const { return m_file != nullptr; }
+    long long Size() const { return m_size; }
+
+    // The stream, at the start of the file.
+    std::FILE* Rewound()
+    {
+        std::fseek(m_file.get(), 0, SEEK_SET);
+        return m_file.get();
+    }
 
     bool Read(long long offset, void* buffer, std::size_t size)
     {
@@ -58,6 +91,7 @@ public:
 
 private:
     std::unique_ptr<std::FILE, int (*)(std::FILE*)> m_file;
+    long long m_size = 0;
 };
 
 std::uint64_t Big(const unsigned char* p, int bytes)
@@ -78,341 +112,754 @@ std::uint64_t Little(const unsigned char* p, int bytes)
     return v;
 }
 
-struct Size {
-    long long width = 0;
-    long long height = 0;
+std::int32_t Int32(std::uint64_t v)
+{
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(v));
+}
+
+// The character classes of the C locale, which the codecs' text readers use.
+bool IsSpace(int c)
+{
+    return c == ' ' || (c >= '\t' && c <= '\r');
+}
+
+bool IsDigit(int c)
+{
+    return c >= '0' && c <= '9';
+}
+
+// ---- Through the decoders' libraries ----
+
+struct JpegErrors {
+    jpeg_error_mgr manager;
+    std::jmp_buf jump;
 };
 
-bool Png(HeaderFile& file, Size& size)
+[[noreturn]] void JpegFail(j_common_ptr info)
 {
-    // The signature, then the IHDR chunk: length, type, width, height (big-endian).
-    unsigned char h[24];
-    if (!file.Read(0, h, sizeof h) || std::memcmp(h + 12, "IHDR", 4) != 0) {
+    std::longjmp(reinterpret_cast<JpegErrors*>(info->err)->jump, 1);
+}
+
+void JpegQuiet(j_common_ptr)
+{}
+
+// The frame's size at scale 1/1, as the decoder reads it: the header up to the first scan, with
+// the application segments kept that it keeps.
+bool Jpeg(std::FILE* file, Size& size)
+{
+    jpeg_decompress_struct info{};
+    JpegErrors errors{};
+    info.err = jpeg_std_error(&errors.manager);
+    errors.manager.error_exit = JpegFail;
+    errors.manager.output_message = JpegQuiet;
+    volatile bool read = false;
+    if (setjmp(errors.jump) == 0) {
+        jpeg_create_decompress(&info);
+        jpeg_stdio_src(&info, file);
+        jpeg_save_markers(&info, JPEG_APP0 + 1, 0xFFFF);
+        jpeg_read_header(&info, TRUE);
+        info.scale_num = 1;
+        info.scale_denom = 1;
+        jpeg_calc_output_dimensions(&info);
+        size = {info.output_width, info.output_height};
+        read = true;
+    }
+    jpeg_destroy_decompress(&info);
+    return read;
+}
+
+[[noreturn]] void PngFail(png_structp png, png_const_charp)
+{
+    png_longjmp(png, 1);
+}
+
+void PngQuiet(png_structp, png_const_charp)
+{}
+
+// The image header, after every chunk before the image data has been read and checked.
+bool Png(std::FILE* file, Size& size)
+{
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, PngFail, PngQuiet);
+    if (png == nullptr) {
         return false;
     }
-    size = {static_cast<long long>(Big(h + 16, 4)), static_cast<long long>(Big(h + 20, 4))};
+    png_infop info = png_create_info_struct(png);
+    volatile bool read = false;
+    if (info != nullptr && setjmp(png_jmpbuf(png)) == 0) {
+        png_init_io(png, file);
+        png_read_info(png, info);
+        png_uint_32 width = 0;
+        png_uint_32 height = 0;
+        int depth = 0;
+        int colour = 0;
+        png_get_IHDR(png, info, &width, &height, &depth, &colour, nullptr, nullptr, nullptr);
+        size = {width, height};
+        read = true;
+    }
+    png_destroy_read_struct(&png, info != nullptr ? &info : nullptr, nullptr);
+    return read;
+}
+
+tmsize_t TiffRead(thandle_t file, void* buffer, tmsize_t size)
+{
+    return static_cast<tmsize_t>(
+        std::fread(buffer, 1, static_cast<std::size_t>(size), static_cast<std::FILE*>(file)));
+}
+
+tmsize_t TiffWrite(thandle_t, void*, tmsize_t)
+{
+    return 0;
+}
+
+toff_t TiffSeek(thandle_t file, toff_t offset, int whence)
+{
+    auto* stream = static_cast<std::FILE*>(file);
+    if (fseeko(stream, static_cast<off_t>(offset), whence) != 0) {
+        return static_cast<toff_t>(-1);
+    }
+    return static_cast<toff_t>(ftello(stream));
+}
+
+int TiffClose(thandle_t)
+{
+    return 0;
+}
+
+toff_t TiffSize(thandle_t file)
+{
+    struct stat info {};
+    return fstat(fileno(static_cast<std::FILE*>(file)), &info) == 0 ? static_cast<toff_t>(info.st_size) : 0;
+}
+
+int TiffMap(thandle_t, void**, toff_t*)
+{
+    return 0;
+}
+
+void TiffUnmap(thandle_t, void*, toff_t)
+{}
+
+int TiffQuiet(TIFF*, void*, const char*, const char*, va_list)
+{
+    return 1;
+}
+
+// The first directory's ImageWidth and ImageLength, as the library reads them (the first of
+// duplicate entries, any integer type).
+bool Tiff(std::FILE* file, Size& size)
+{
+    TIFFOpenOptions* options = TIFFOpenOptionsAlloc();
+    if (options == nullptr) {
+        return false;
+    }
+    TIFFOpenOptionsSetErrorHandlerExtR(options, TiffQuiet, nullptr);
+    TIFFOpenOptionsSetWarningHandlerExtR(options, TiffQuiet, nullptr);
+    TIFF* tiff = TIFFClientOpenExt("", "r", file, TiffRead, TiffWrite, TiffSeek, TiffClose, TiffSize, TiffMap,
+                                   TiffUnmap, options);
+    TIFFOpenOptionsFree(options);
+    if (tiff == nullptr) {
+        return false;
+    }
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+    const bool read = TIFFGetField(tiff, TIFFTAG_IMAGEWIDTH, &width) == 1 &&
+                      TIFFGetField(tiff, TIFFTAG_IMAGELENGTH, &height) == 1;
+    TIFFClose(tiff);
+    size = {width, height};
+    return read;
+}
+
+// The codec looks at the first 32 bytes only, with or without the RIFF wrapper around the stream.
+constexpr std::size_t kWebpHeader = 32;
+
+bool Webp(const std::vector<unsigned char>& signature, Size& size)
+{
+    WebPBitstreamFeatures features{};
+    if (signature.size() < kWebpHeader ||
+        WebPGetFeatures(signature.data(), kWebpHeader, &features) != VP8_STATUS_OK) {
+        return false;
+    }
+    size = {features.width, features.height};
     return true;
 }
 
-bool Jpeg(HeaderFile& file, Size& size)
+OPJ_SIZE_T OpjRead(void* buffer, OPJ_SIZE_T size, void* file)
 {
-    // Segment after segment up to the first start-of-frame: precision, height, width.
-    long long at = 2;
-    for (int guard = 0; guard < 100000; ++guard) {
-        unsigned char m[2];
-        if (!file.Read(at, m, 1)) {
-            return false;
-        }
-        if (m[0] != 0xFF) {
-            ++at; // stray bytes between segments are skipped by the decoder too
-            continue;
-        }
-        do {
-            if (!file.Read(++at, m + 1, 1)) {
-                return false;
-            }
-        } while (m[1] == 0xFF);
-        ++at;
-        const unsigned code = m[1];
-        if (code == 0x01 || (code >= 0xD0 && code <= 0xD7)) {
-            continue; // markers without a segment
-        }
-        if (code == 0xD8 || code == 0xD9 || code == 0xDA) {
-            return false; // no frame before the image data
-        }
-        unsigned char s[7];
-        if (!file.Read(at, s, sizeof s)) {
-            return false;
-        }
-        const bool frame = code >= 0xC0 && code <= 0xCF && code != 0xC4 && code != 0xC8 && code != 0xCC;
-        if (frame) {
-            size = {static_cast<long long>(Big(s + 5, 2)), static_cast<long long>(Big(s + 3, 2))};
-            return true;
-        }
-        at += static_cast<long long>(Big(s, 2));
-    }
-    return false;
+    const std::size_t read = std::fread(buffer, 1, size, static_cast<std::FILE*>(file));
+    return read != 0 ? read : static_cast<OPJ_SIZE_T>(-1);
 }
 
+OPJ_OFF_T OpjSkip(OPJ_OFF_T size, void* file)
+{
+    return fseeko(static_cast<std::FILE*>(file), static_cast<off_t>(size), SEEK_CUR) == 0 ? size : -1;
+}
+
+OPJ_BOOL OpjSeek(OPJ_OFF_T offset, void* file)
+{
+    return fseeko(static_cast<std::FILE*>(file), static_cast<off_t>(offset), SEEK_SET) == 0 ? OPJ_TRUE : OPJ_FALSE;
+}
+
+void OpjQuiet(const char*, void*)
+{}
+
+// The image area of the main header (the reference grid less its offset), read by the library as
+// the decoder reads it, for a JP2 file or a bare code stream.
+bool Jpeg2000(HeaderFile& header, OPJ_CODEC_FORMAT format, Size& size)
+{
+    std::FILE* file = header.Rewound();
+    const std::unique_ptr<opj_stream_t, void (*)(opj_stream_t*)> stream(
+        opj_stream_create(OPJ_J2K_STREAM_CHUNK_SIZE, OPJ_TRUE), opj_stream_destroy);
+    const std::unique_ptr<opj_codec_t, void (*)(opj_codec_t*)> codec(opj_create_decompress(format),
+                                                                     opj_destroy_codec);
+    if (stream == nullptr || codec == nullptr) {
+        return false;
+    }
+    opj_stream_set_user_data(stream.get(), file, nullptr);
+    opj_stream_set_user_data_length(stream.get(), static_cast<OPJ_UINT64>(header.Size()));
+    opj_stream_set_read_function(stream.get(), OpjRead);
+    opj_stream_set_skip_function(stream.get(), OpjSkip);
+    opj_stream_set_seek_function(stream.get(), OpjSeek);
+    opj_set_error_handler(codec.get(), OpjQuiet, nullptr);
+    opj_set_warning_handler(codec.get(), OpjQuiet, nullptr);
+    opj_set_info_handler(codec.get(), OpjQuiet, nullptr);
+    opj_dparameters parameters;
+    opj_set_default_decoder_parameters(&parameters);
+    opj_image_t* image = nullptr;
+    if (!opj_setup_decoder(codec.get(), &parameters) || !opj_read_header(stream.get(), codec.get(), &image)) {
+        return false;
+    }
+    size = {static_cast<OPJ_UINT32>(image->x1 - image->x0), static_cast<OPJ_UINT32>(image->y1 - image->y0)};
+    opj_image_destroy(image);
+    return true;
+}
+
+// ---- The codec's own readers ----
+
+// The bitmap header: a 40-byte (or longer) one with 32-bit width and height, the height negative
+// for rows stored top down; or the old 12-byte core header with 16-bit ones.
 bool Bmp(HeaderFile& file, Size& size)
 {
-    unsigned char h[26];
-    if (!file.Read(0, h, sizeof h)) {
+    unsigned char h[50];
+    if (!file.Read(0, h, 26)) {
         return false;
     }
-    if (Little(h + 14, 4) == 12) {
-        // The old core header: 16-bit width and height.
-        size = {static_cast<long long>(Little(h + 18, 2)), static_cast<long long>(Little(h + 20, 2))};
-        return true;
+    const std::int32_t headerSize = Int32(Little(h + 14, 4));
+    if (headerSize == 12) {
+        const auto width = static_cast<long long>(Little(h + 18, 2));
+        const auto height = static_cast<long long>(Little(h + 20, 2));
+        size = {width, height};
+        return width > 0 && height > 0;
     }
-    const auto height = static_cast<std::int32_t>(Little(h + 22, 4));
-    size = {static_cast<std::int32_t>(Little(h + 18, 4)), height < 0 ? -static_cast<long long>(height) : height};
+    if (headerSize < 36 || !file.Read(26, h + 26, 24)) {
+        return false;
+    }
+    const std::int32_t width = Int32(Little(h + 18, 4));
+    const std::int32_t height = Int32(Little(h + 22, 4));
+    if (width <= 0 || height == 0 || height == INT32_MIN) {
+        return false;
+    }
+    size = {width, height < 0 ? -static_cast<long long>(height) : height};
     return true;
-}
-
-bool Tiff(HeaderFile& file, Size& size)
-{
-    // The first directory's ImageWidth (256) and ImageLength (257); BigTIFF has wider fields.
-    unsigned char h[16];
-    if (!file.Read(0, h, sizeof h)) {
-        return false;
-    }
-    const bool little = h[0] == 'I';
-    const auto get = [little](const unsigned char* p, int bytes) {
-        return little ? Little(p, bytes) : Big(p, bytes);
-    };
-    const bool big = get(h + 2, 2) == 43;
-    const int countBytes = big ? 8 : 2;
-    const int entryBytes = big ? 20 : 12;
-    const int valueBytes = big ? 8 : 4;
-    const long long dir = static_cast<long long>(big ? get(h + 8, 8) : get(h + 4, 4));
-    unsigned char c[8];
-    if (!file.Read(dir, c, static_cast<std::size_t>(countBytes))) {
-        return false;
-    }
-    const std::uint64_t count = get(c, countBytes);
-    bool haveWidth = false;
-    bool haveHeight = false;
-    for (std::uint64_t i = 0; i < count && i < 4096 && !(haveWidth && haveHeight); ++i) {
-        unsigned char e[20];
-        if (!file.Read(dir + countBytes + static_cast<long long>(i) * entryBytes, e,
-                       static_cast<std::size_t>(entryBytes))) {
-            return false;
-        }
-        const std::uint64_t tag = get(e, 2);
-        const std::uint64_t type = get(e + 2, 2);
-        if (tag != 256 && tag != 257) {
-            continue;
-        }
-        const unsigned char* value = e + 4 + valueBytes;
-        // SHORT, LONG or LONG8 values lie at the start of the value field.
-        const int bytes = type == 3 ? 2 : type == 4 ? 4 : type == 16 ? 8 : 0;
-        if (bytes == 0) {
-            return false;
-        }
-        const auto v = static_cast<long long>(get(value, bytes) & 0x7FFFFFFFFFFFFFFFull);
-        (tag == 256 ? size.width : size.height) = v;
-        (tag == 256 ? haveWidth : haveHeight) = true;
-    }
-    return haveWidth && haveHeight;
-}
-
-bool Webp(HeaderFile& file, Size& size)
-{
-    unsigned char h[30];
-    if (!file.Read(0, h, sizeof h)) {
-        return false;
-    }
-    if (std::memcmp(h + 12, "VP8X", 4) == 0) {
-        size = {static_cast<long long>(Little(h + 24, 3)) + 1, static_cast<long long>(Little(h + 27, 3)) + 1};
-        return true;
-    }
-    if (std::memcmp(h + 12, "VP8L", 4) == 0 && h[20] == 0x2F) {
-        const std::uint64_t bits = Little(h + 21, 4);
-        size = {static_cast<long long>(bits & 0x3FFF) + 1, static_cast<long long>((bits >> 14) & 0x3FFF) + 1};
-        return true;
-    }
-    if (std::memcmp(h + 12, "VP8 ", 4) == 0 && h[23] == 0x9D && h[24] == 0x01 && h[25] == 0x2A) {
-        size = {static_cast<long long>(Little(h + 26, 2) & 0x3FFF),
-                static_cast<long long>(Little(h + 28, 2) & 0x3FFF)};
-        return true;
-    }
-    return false;
-}
-
-// The whitespace-separated decimal numbers of a text header, skipping comments from '#' to the end
-// of the line.
-class TextNumbers {
-public:
-    TextNumbers(std::vector<unsigned char> text, std::size_t from) : m_text(std::move(text)), m_at(from) {}
-
-    bool Next(long long& value)
-    {
-        while (m_at < m_text.size()) {
-            const unsigned char c = m_text[m_at];
-            if (c == '#') {
-                while (m_at < m_text.size() && m_text[m_at] != '\n' && m_text[m_at] != '\r') {
-                    ++m_at;
-                }
-            } else if (c == ' ' || (c >= '\t' && c <= '\r')) {
-                ++m_at;
-            } else {
-                break;
-            }
-        }
-        if (m_at >= m_text.size() || m_text[m_at] < '0' || m_text[m_at] > '9') {
-            return false;
-        }
-        value = 0;
-        while (m_at < m_text.size() && m_text[m_at] >= '0' && m_text[m_at] <= '9') {
-            value = std::min<long long>(value * 10 + (m_text[m_at] - '0'), 1LL << 40);
-            ++m_at;
-        }
-        return true;
-    }
-
-private:
-    std::vector<unsigned char> m_text;
-    std::size_t m_at;
-};
-
-constexpr std::size_t kTextHeader = 64 * 1024;
-
-bool Pnm(HeaderFile& file, Size& size)
-{
-    TextNumbers numbers(file.ReadUpTo(0, kTextHeader), 2);
-    return numbers.Next(size.width) && numbers.Next(size.height);
-}
-
-// The value after a keyword at the start of a line of a text header, or -1.
-long long ValueAfter(const std::string& text, const std::string& keyword)
-{
-    for (std::size_t at = text.find(keyword); at != std::string::npos; at = text.find(keyword, at + 1)) {
-        if (at == 0 || text[at - 1] == '\n') {
-            TextNumbers numbers(
-                std::vector<unsigned char>(text.begin() + static_cast<long>(at + keyword.size()), text.end()), 0);
-            long long value = 0;
-            return numbers.Next(value) ? value : -1;
-        }
-    }
-    return -1;
-}
-
-bool Pam(HeaderFile& file, Size& size)
-{
-    const std::vector<unsigned char> bytes = file.ReadUpTo(0, kTextHeader);
-    std::string text(bytes.begin(), bytes.end());
-    text = text.substr(0, text.find("ENDHDR"));
-    size = {ValueAfter(text, "WIDTH"), ValueAfter(text, "HEIGHT")};
-    return size.width >= 0 && size.height >= 0;
 }
 
 bool SunRaster(HeaderFile& file, Size& size)
 {
-    unsigned char h[12];
+    unsigned char h[32];
     if (!file.Read(0, h, sizeof h)) {
         return false;
     }
-    size = {static_cast<long long>(Big(h + 4, 4)), static_cast<long long>(Big(h + 8, 4))};
+    size = {Int32(Big(h + 4, 4)), Int32(Big(h + 8, 4))};
+    return size.width > 0 && size.height > 0;
+}
+
+// A number of a PBM/PGM/PPM header: before it whitespace and comments ('#' to the end of the
+// line); the byte after its digits is taken with it. Any other byte, the end of the file or a value
+// above INT_MAX fails the header.
+bool PxmNumber(std::FILE* file, long long& value)
+{
+    int code = std::getc(file);
+    while (!IsDigit(code)) {
+        if (code == '#') {
+            do {
+                code = std::getc(file);
+            } while (code != '\n' && code != '\r' && code != EOF);
+            if (code == EOF) {
+                return false;
+            }
+            code = std::getc(file);
+        } else if (IsSpace(code)) {
+            while (IsSpace(code)) {
+                code = std::getc(file);
+            }
+        } else {
+            return false;
+        }
+    }
+    value = 0;
+    do {
+        value = value * 10 + (code - '0');
+        if (value > INT_MAX) {
+            return false;
+        }
+        code = std::getc(file);
+    } while (IsDigit(code));
+    return code != EOF;
+}
+
+bool Pxm(HeaderFile& header, Size& size)
+{
+    std::FILE* file = header.Rewound();
+    std::getc(file);
+    const int kind = std::getc(file);
+    long long maxval = 1;
+    if (!PxmNumber(file, size.width) || !PxmNumber(file, size.height) ||
+        (kind != '1' && kind != '4' && !PxmNumber(file, maxval))) {
+        return false;
+    }
+    return size.width > 0 && size.height > 0 && maxval > 0 && maxval <= 65535;
+}
+
+enum class PamField { None, Comment, EndOfHeader, Height, Width, Depth, MaxValue, TupleType };
+
+constexpr std::size_t kPamValue = 255;
+
+// One line of a PAM header: a comment, or a keyword and its value (the rest of the line after
+// whitespace, which may run over line ends before the value starts).
+bool PamLine(std::FILE* file, PamField& field, char (&value)[kPamValue + 1])
+{
+    int code = 0;
+    do {
+        code = std::getc(file);
+    } while (IsSpace(code));
+    if (code == EOF) {
+        return false;
+    }
+    if (code == '#') {
+        do {
+            code = std::getc(file);
+        } while (code != '\n' && code != '\r' && code != EOF);
+        field = PamField::Comment;
+        return code != EOF;
+    }
+    char keyword[9] = {};
+    for (std::size_t i = 0; i < 8 && !IsSpace(code); ++i) {
+        keyword[i] = static_cast<char>(code);
+        if ((code = std::getc(file)) == EOF) {
+            return false;
+        }
+    }
+    if (!IsSpace(code)) {
+        return false;
+    }
+    static const std::pair<const char*, PamField> keywords[] = {
+        {"ENDHDR", PamField::EndOfHeader}, {"HEIGHT", PamField::Height},   {"WIDTH", PamField::Width},
+        {"DEPTH", PamField::Depth},        {"MAXVAL", PamField::MaxValue}, {"TUPLTYPE", PamField::TupleType}};
+    field = PamField::None;
+    for (const auto& [name, type] : keywords) {
+        if (std::strncmp(name, keyword, sizeof keyword) == 0) {
+            field = type;
+        }
+    }
+    if (field == PamField::None) {
+        return false;
+    }
+    std::memset(value, 0, sizeof value);
+    if (code == '\n' || code == '\r') {
+        return true;
+    }
+    do {
+        code = std::getc(file);
+    } while (IsSpace(code));
+    std::size_t length = 0;
+    for (; length < kPamValue && code != '\n' && code != '\r'; ++length) {
+        if (code == EOF) {
+            return false;
+        }
+        value[length] = static_cast<char>(code);
+        code = std::getc(file);
+    }
+    // A value filling the codec's whole buffer is left unterminated there: refused.
+    return (code == '\n' || code == '\r') && length < kPamValue;
+}
+
+// A PAM number: strtol in any base, kept to an int as the codec keeps it.
+bool PamNumber(const char* text, long long& value)
+{
+    char* end = nullptr;
+    errno = 0;
+    const long number = std::strtol(text, &end, 0);
+    if ((errno == ERANGE && (number == LONG_MAX || number == LONG_MIN)) || end == text) {
+        return false;
+    }
+    value = static_cast<int>(number);
     return true;
 }
 
-bool Hdr(HeaderFile& file, Size& size)
+// The header's lines up to the ENDHDR line: each of WIDTH, HEIGHT, DEPTH and MAXVAL once.
+bool Pam(HeaderFile& header, Size& size)
 {
-    // Header lines up to an empty one, then the resolution line "-Y height +X width".
-    const std::vector<unsigned char> bytes = file.ReadUpTo(0, kTextHeader);
-    const std::string text(bytes.begin(), bytes.end());
-    const std::size_t end = text.find("\n\n");
-    if (end == std::string::npos) {
+    std::FILE* file = header.Rewound();
+    std::getc(file);
+    std::getc(file);
+    const int lineEnd = std::getc(file);
+    if (lineEnd != '\n' && lineEnd != '\r') {
         return false;
     }
-    long long height = 0;
-    long long width = 0;
-    if (std::sscanf(text.c_str() + end + 2, "-Y %lld +X %lld", &height, &width) != 2) {
+    std::map<PamField, long long> numbers;
+    PamField field = PamField::None;
+    char value[kPamValue + 1] = {};
+    do {
+        if (!PamLine(file, field, value)) {
+            return false;
+        }
+        if (field == PamField::Height || field == PamField::Width || field == PamField::Depth ||
+            field == PamField::MaxValue) {
+            long long number = 0;
+            if (numbers.count(field) != 0 || !PamNumber(value, number) ||
+                (field == PamField::MaxValue && number > 65535)) {
+                return false;
+            }
+            numbers[field] = number;
+        }
+    } while (field != PamField::EndOfHeader);
+    if (numbers.size() != 4) {
+        return false;
+    }
+    size = {numbers[PamField::Width], numbers[PamField::Height]};
+    return size.width > 0 && size.height > 0;
+}
+
+// A PFM header word: up to 2048 bytes before a whitespace byte (taken with it), read as atoi reads
+// it.
+bool PfmNumber(std::FILE* file, long long& value)
+{
+    std::string word;
+    for (std::size_t i = 0; i < 2048; ++i) {
+        const int code = std::getc(file);
+        if (code == EOF) {
+            return false;
+        }
+        if (IsSpace(code)) {
+            break;
+        }
+        word.push_back(static_cast<char>(code));
+    }
+    value = static_cast<int>(std::strtol(word.c_str(), nullptr, 10));
+    return true;
+}
+
+bool Pfm(HeaderFile& header, Size& size)
+{
+    std::FILE* file = header.Rewound();
+    std::getc(file);
+    std::getc(file);
+    long long scale = 0;
+    return std::getc(file) == '\n' && PfmNumber(file, size.width) && PfmNumber(file, size.height) &&
+           PfmNumber(file, scale) && size.width > 0 && size.height > 0;
+}
+
+// Radiance HDR: header lines (read 127 bytes at a time, as the codec reads them) up to an empty
+// one, then the resolution line "-Y height +X width" scanned with %d.
+bool Hdr(HeaderFile& header, Size& size)
+{
+    std::FILE* file = header.Rewound();
+    char line[128];
+    if (std::fgets(line, sizeof line, file) == nullptr) {
+        return false;
+    }
+    do {
+        if (std::fgets(line, sizeof line, file) == nullptr) {
+            return false;
+        }
+    } while (line[0] != '\n');
+    int width = 0;
+    int height = 0;
+    if (std::fgets(line, sizeof line, file) == nullptr || std::sscanf(line, "-Y %d +X %d", &height, &width) != 2) {
+        return false;
+    }
+    size = {width, height};
+    return width > 0 && height > 0;
+}
+
+// ---- OpenEXR ----
+
+// OpenEXR's own header parser allocates what attribute sizes, string lengths, preview sizes and
+// the chunk tables announce before it has read them, so its headers are taken only in the plain
+// layout read here: one part of scan lines or tiles, every attribute inside the file with the size
+// its type reads, no string or preview longer than its attribute, a chunk offset table the file can
+// hold, and chunk buffers below kExrChunkBytes.
+constexpr long long kExrChunkBytes = 64LL << 20;
+
+struct ExrHeader {
+    long long fileSize = 0;
+    long long end = 0; // where the chunk offset table starts
+    bool tiled = false;
+    bool window = false;
+    std::int32_t box[4] = {};
+    int compression = 3; // the header's default, ZIP
+    long long pixelBytes = 0;
+    std::uint32_t tileX = 0;
+    std::uint32_t tileY = 0;
+    int levelMode = -1;
+};
+
+// The value size each fixed-size attribute type reads.
+long long ExrFixedSize(const std::string& type)
+{
+    static const std::map<std::string, long long> sizes = {{"box2i", 16},
+                                                           {"box2f", 16},
+                                                           {"chromaticities", 32},
+                                                           {"compression", 1},
+                                                           {"deepImageState", 1},
+                                                           {"double", 8},
+                                                           {"envmap", 1},
+                                                           {"float", 4},
+                                                           {"int", 4},
+                                                           {"keycode", 28},
+                                                           {"lineOrder", 1},
+                                                           {"m33f", 36},
+                                                           {"m33d", 72},
+                                                           {"m44f", 64},
+                                                           {"m44d", 128},
+                                                           {"rational", 8},
+                                                           {"tiledesc", 9},
+                                                           {"timecode", 8},
+                                                           {"v2i", 8},
+                                                           {"v2f", 8},
+                                                           {"v2d", 16},
+                                                           {"v3i", 12},
+                                                           {"v3f", 12},
+                                                           {"v3d", 24}};
+    const auto found = sizes.find(type);
+    return found == sizes.end() ? -1 : found->second;
+}
+
+// A zero-terminated name of at most `longest` bytes at `at`; `at` moves past it.
+bool ExrName(HeaderFile& file, long long& at, std::size_t longest, std::string& name)
+{
+    const std::vector<unsigned char> bytes = file.ReadUpTo(at, longest + 1);
+    const auto zero = std::find(bytes.begin(), bytes.end(), 0);
+    if (zero == bytes.end()) {
+        return false;
+    }
+    name.assign(bytes.begin(), zero);
+    at += static_cast<long long>(name.size()) + 1;
+    return true;
+}
+
+// The channel list: names, then pixel type, linearity, reserved bytes and sampling; an empty name
+// ends it, which must be the attribute's last byte.
+bool ExrChannels(const std::vector<unsigned char>& v, long long& pixelBytes)
+{
+    pixelBytes = 0;
+    std::size_t at = 0;
+    for (;;) {
+        const auto zero = std::find(v.begin() + static_cast<long>(at), v.end(), 0);
+        if (zero == v.end()) {
+            return false;
+        }
+        const std::size_t name = static_cast<std::size_t>(zero - v.begin()) - at;
+        if (name == 0) {
+            return at + 1 == v.size();
+        }
+        at += name + 1;
+        if (name > 255 || v.size() - at < 16) {
+            return false;
+        }
+        const std::int32_t type = Int32(Little(&v[at], 4));
+        if (type < 0 || type > 2 || Int32(Little(&v[at + 8], 4)) < 1 || Int32(Little(&v[at + 12], 4)) < 1) {
+            return false;
+        }
+        pixelBytes += type == 1 ? 2 : 4;
+        at += 16;
+    }
+}
+
+// Strings each after a 32-bit length, filling the attribute exactly.
+bool ExrStrings(const std::vector<unsigned char>& v)
+{
+    std::size_t at = 0;
+    while (at < v.size()) {
+        if (v.size() - at < 4) {
+            return false;
+        }
+        const std::int32_t length = Int32(Little(&v[at], 4));
+        at += 4;
+        if (length < 0 || static_cast<std::size_t>(length) > v.size() - at) {
+            return false;
+        }
+        at += static_cast<std::size_t>(length);
+    }
+    return true;
+}
+
+// One attribute's value, checked against what its type reads; the known fields are kept.
+bool ExrAttribute(HeaderFile& file, const std::string& name, const std::string& type, long long at,
+                  std::int32_t size, ExrHeader& header)
+{
+    const long long fixed = ExrFixedSize(type);
+    if (fixed >= 0 && size != fixed) {
+        return false;
+    }
+    const bool parsed = type == "chlist" || type == "stringvector" || type == "preview" || type == "compression" ||
+                        type == "tiledesc" || (name == "dataWindow" && type == "box2i");
+    if (!parsed) {
+        return (type != "floatvector" || size % 4 == 0) && (type != "idmanifest" || size >= 4);
+    }
+    std::vector<unsigned char> v(static_cast<std::size_t>(size));
+    if (!file.Read(at, v.data(), v.size())) {
+        return false;
+    }
+    if (type == "chlist") {
+        long long pixelBytes = 0;
+        if (!ExrChannels(v, pixelBytes)) {
+            return false;
+        }
+        if (name == "channels") {
+            header.pixelBytes = pixelBytes;
+        }
+        return true;
+    }
+    if (type == "stringvector") {
+        return ExrStrings(v);
+    }
+    if (type == "preview") {
+        if (size < 8) {
+            return false;
+        }
+        const std::uint64_t pixels = static_cast<std::uint64_t>(size - 8) / 4;
+        const std::uint64_t w = Little(&v[0], 4);
+        const std::uint64_t h = Little(&v[4], 4);
+        return (size - 8) % 4 == 0 && (h == 0 ? pixels == 0 : w <= pixels / h && w * h == pixels);
+    }
+    if (type == "compression") {
+        if (v[0] > 9) {
+            return false;
+        }
+        if (name == "compression") {
+            header.compression = v[0];
+        }
+        return true;
+    }
+    if (type == "tiledesc") {
+        const int levelMode = v[8] & 0x0F;
+        if (levelMode > 2 || (v[8] >> 4) > 1) {
+            return false;
+        }
+        if (name == "tiles") {
+            header.tileX = static_cast<std::uint32_t>(Little(&v[0], 4));
+            header.tileY = static_cast<std::uint32_t>(Little(&v[4], 4));
+            header.levelMode = levelMode;
+        }
+        return true;
+    }
+    for (int i = 0; i < 4; ++i) {
+        header.box[i] = Int32(Little(&v[static_cast<std::size_t>(4 * i)], 4));
+    }
+    header.window = true;
+    return true;
+}
+
+// The attributes up to the empty name that ends the header. An attribute named again replaces the
+// earlier value (with the same type); the attributes every header starts with have fixed types.
+bool ExrAttributes(HeaderFile& file, ExrHeader& header)
+{
+    unsigned char h[8];
+    if (!file.Read(0, h, sizeof h)) {
+        return false;
+    }
+    const auto version = static_cast<std::uint32_t>(Little(h + 4, 4));
+    // Version 2; tiles (0x200) and long names (0x400) are taken, several parts and deep data not.
+    if ((version & 0xFF) != 2 || (version & ~0x6FFu) != 0) {
+        return false;
+    }
+    header.tiled = (version & 0x200) != 0;
+    const std::size_t longest = (version & 0x400) != 0 ? 255 : 31;
+    std::map<std::string, std::string> types = {{"channels", "chlist"},        {"compression", "compression"},
+                                                {"dataWindow", "box2i"},       {"displayWindow", "box2i"},
+                                                {"lineOrder", "lineOrder"},    {"pixelAspectRatio", "float"},
+                                                {"screenWindowCenter", "v2f"}, {"screenWindowWidth", "float"}};
+    long long at = 8;
+    for (;;) {
+        std::string name;
+        std::string type;
+        unsigned char s[4];
+        if (!ExrName(file, at, longest, name)) {
+            return false;
+        }
+        if (name.empty()) {
+            header.end = at;
+            return true;
+        }
+        if (!ExrName(file, at, longest, type) || type.empty() || !file.Read(at, s, sizeof s)) {
+            return false;
+        }
+        at += 4;
+        const std::int32_t size = Int32(Little(s, 4));
+        const auto known = types.find(name);
+        if (size < 0 || size > header.fileSize - at || (known != types.end() && known->second != type) ||
+            !ExrAttribute(file, name, type, at, size, header)) {
+            return false;
+        }
+        types[name] = type;
+        at += size;
+    }
+}
+
+long long DivideUp(long long a, long long b)
+{
+    return (a + b - 1) / b;
+}
+
+// The data window of a plain single-part header, when the decoder's tables and buffers for it stay
+// within the file and kExrChunkBytes.
+bool Exr(HeaderFile& file, Size& size)
+{
+    ExrHeader header;
+    header.fileSize = file.Size();
+    if (!ExrAttributes(file, header) || !header.window) {
+        return false;
+    }
+    const long long width = static_cast<long long>(header.box[2]) - header.box[0] + 1;
+    const long long height = static_cast<long long>(header.box[3]) - header.box[1] + 1;
+    if (width < 1 || width > kMaxSide || height < 1 || height > kMaxSide) {
+        return false;
+    }
+    long long chunks = 0;
+    long long chunkBytes = 0;
+    if (!header.tiled) {
+        static const int linesPerChunk[] = {1, 1, 1, 16, 32, 16, 32, 32, 32, 256};
+        const int lines = linesPerChunk[header.compression];
+        chunks = DivideUp(height, lines);
+        chunkBytes = header.pixelBytes * width * lines;
+    } else {
+        if (header.levelMode < 0 || header.tileX < 1 || header.tileY < 1 || header.tileX > kMaxSide ||
+            header.tileY > kMaxSide) {
+            return false;
+        }
+        // Every level at its rounded-up size, which counts at least the tiles there are.
+        const int levels = header.levelMode == 0 ? 1 : 21;
+        for (int ly = 0; ly < levels; ++ly) {
+            for (int lx = 0; lx < levels; ++lx) {
+                if (header.levelMode == 1 && lx != ly) {
+                    continue;
+                }
+                chunks += DivideUp(DivideUp(width, 1LL << lx), header.tileX) *
+                          DivideUp(DivideUp(height, 1LL << ly), header.tileY);
+            }
+        }
+        chunkBytes = header.pixelBytes * DivideUp(width, header.tileX) * header.tileX * header.tileY;
+    }
+    if (chunks > (header.fileSize - header.end) / 8 || chunkBytes > kExrChunkBytes) {
         return false;
     }
     size = {width, height};
     return true;
 }
 
-// The image and tile size marker of a JPEG 2000 code stream at `at`: the width and height are
-// the reference grid's size less its offsets.
-bool J2kCodestream(HeaderFile& file, long long at, Size& size)
+bool StartsWith(const std::vector<unsigned char>& head, const char* signature, std::size_t size)
 {
-    unsigned char h[24];
-    if (!file.Read(at, h, sizeof h) || Big(h, 2) != 0xFF4F || Big(h + 2, 2) != 0xFF51) {
-        return false;
-    }
-    size = {static_cast<long long>(Big(h + 8, 4)) - static_cast<long long>(Big(h + 16, 4)),
-            static_cast<long long>(Big(h + 12, 4)) - static_cast<long long>(Big(h + 20, 4))};
-    return true;
-}
-
-// The image header box of a JP2 file: height, then width. Boxes are walked from `at` to `end`,
-// into the header superbox.
-bool Jp2Boxes(HeaderFile& file, long long at, long long end, int depth, Size& size)
-{
-    while (depth < 4 && (end < 0 || at + 8 <= end)) {
-        unsigned char b[16];
-        if (!file.Read(at, b, 8)) {
-            return false;
-        }
-        long long length = static_cast<long long>(Big(b, 4));
-        long long body = at + 8;
-        if (length == 1) {
-            if (!file.Read(at + 8, b + 8, 8)) {
-                return false;
-            }
-            length = static_cast<long long>(Big(b + 8, 8) & 0x7FFFFFFFFFFFFFFFull);
-            body = at + 16;
-        }
-        const long long next = length == 0 ? -1 : at + length;
-        if (std::memcmp(b + 4, "ihdr", 4) == 0) {
-            unsigned char h[8];
-            if (!file.Read(body, h, sizeof h)) {
-                return false;
-            }
-            size = {static_cast<long long>(Big(h + 4, 4)), static_cast<long long>(Big(h, 4))};
-            return true;
-        }
-        if (std::memcmp(b + 4, "jp2h", 4) == 0) {
-            return Jp2Boxes(file, body, next, depth + 1, size);
-        }
-        if (std::memcmp(b + 4, "jp2c", 4) == 0) {
-            return J2kCodestream(file, body, size);
-        }
-        if (next < 0 || next <= at) {
-            return false;
-        }
-        at = next;
-    }
-    return false;
-}
-
-// The data window of an OpenEXR file's first header: xMin, yMin, xMax, yMax (each inclusive).
-// Attributes are a name and a type (zero-terminated), a byte count and the value; an empty name
-// ends the header.
-bool Exr(HeaderFile& file, Size& size)
-{
-    long long at = 8;
-    for (int guard = 0; guard < 10000; ++guard) {
-        const std::vector<unsigned char> text = file.ReadUpTo(at, 600);
-        const auto nameEnd = std::find(text.begin(), text.end(), 0);
-        if (nameEnd == text.end()) {
-            return false;
-        }
-        const std::string name(text.begin(), nameEnd);
-        if (name.empty()) {
-            return false;
-        }
-        const auto typeEnd = std::find(nameEnd + 1, text.end(), 0);
-        if (typeEnd == text.end() || text.end() - typeEnd < 5) {
-            return false;
-        }
-        const auto valueSize = static_cast<std::int32_t>(Little(&*(typeEnd + 1), 4));
-        const long long value = at + (typeEnd - text.begin()) + 5;
-        if (name == "dataWindow") {
-            unsigned char w[16];
-            if (valueSize != 16 || !file.Read(value, w, sizeof w)) {
-                return false;
-            }
-            const auto coordinate = [&](int i) {
-                return static_cast<long long>(static_cast<std::int32_t>(Little(w + 4 * i, 4)));
-            };
-            size = {coordinate(2) - coordinate(0) + 1, coordinate(3) - coordinate(1) + 1};
-            return true;
-        }
-        if (valueSize < 0) {
-            return false;
-        }
-        at = value + valueSize;
-    }
-    return false;
-}
-
-bool StartsWith(const unsigned char* head, std::size_t length, const char* signature, std::size_t size)
-{
-    return length >= size && std::memcmp(head, signature, size) == 0;
+    return head.size() >= size && std::memcmp(head.data(), signature, size) == 0;
 }
 
 } // namespace
@@ -426,40 +873,45 @@ bool ReadImageFileSize(const char* path, long long* width, long long* height)
     if (!file.IsOpen()) {
         return false;
     }
-    const std::vector<unsigned char> bytes = file.ReadUpTo(0, 16);
-    const unsigned char* h = bytes.data();
-    const std::size_t n = bytes.size();
-    const auto is = [&](const char* signature, std::size_t size) { return StartsWith(h, n, signature, size); };
+    const std::vector<unsigned char> h = file.ReadUpTo(0, kSignatureBytes);
+    const std::size_t n = h.size();
+    const auto is = [&](const char* signature, std::size_t size) { return StartsWith(h, signature, size); };
+    const auto portable = [&](bool kind) { return n >= 3 && h[0] == 'P' && kind && IsSpace(h[2]); };
+    // The codecs' decoders in the order they are asked whether the file is theirs.
     Size size;
     bool found = false;
-    if (is("\x89PNG\r\n\x1a\n", 8)) {
-        found = Png(file, size);
-    } else if (is("\xFF\xD8\xFF", 3)) {
-        found = Jpeg(file, size);
-    } else if (is("BM", 2)) {
+    if (is("BM", 2)) {
         found = Bmp(file, size);
-    } else if (is("II\x2A\0", 4) || is("MM\0\x2A", 4) || is("II\x2B\0", 4) || is("MM\0\x2B", 4)) {
-        found = Tiff(file, size);
-    } else if (is("RIFF", 4) && n >= 12 && std::memcmp(h + 8, "WEBP", 4) == 0) {
-        found = Webp(file, size);
-    } else if (n >= 3 && h[0] == 'P' && h[1] >= '1' && h[1] <= '6' && std::isspace(h[2])) {
-        found = Pnm(file, size);
-    } else if (is("P7", 2)) {
-        found = Pam(file, size);
-    } else if (n >= 3 && h[0] == 'P' && (h[1] == 'F' || h[1] == 'f') && std::isspace(h[2])) {
-        found = Pnm(file, size);
-    } else if (is("\x59\xA6\x6A\x95", 4)) {
-        found = SunRaster(file, size);
     } else if (is("#?RGBE", 6) || is("#?RADIANCE", 10)) {
         found = Hdr(file, size);
+    } else if (is("\xFF\xD8\xFF", 3)) {
+        found = Jpeg(file.Rewound(), size);
+    } else if (Webp(h, size)) {
+        found = true;
+    } else if (is("\x59\xA6\x6A\x95", 4)) {
+        found = SunRaster(file, size);
+    } else if (portable(n >= 2 && h[1] >= '1' && h[1] <= '6')) {
+        found = Pxm(file, size);
+    } else if (portable(n >= 2 && h[1] == '7')) {
+        found = Pam(file, size);
+    } else if (portable(n >= 2 && (h[1] == 'f' || h[1] == 'F'))) {
+        found = Pfm(file, size);
+    } else if (is("II\x2A\0", 4) || is("MM\0\x2A", 4) || is("II\x2B\0", 4) || is("MM\0\x2B", 4)) {
+        found = Tiff(file.Rewound(), size);
+    } else if (is("\x89PNG\r\n\x1a\n", 8)) {
+        found = Png(file.Rewound(), size);
+    } else if (n >= 132 && std::memcmp(h.data() + 128, "DICM", 4) == 0) {
+        found = false; // DICOM: its size lies in a data set not read here, and its decoder makes
+                       // whatever size the data set claims, with or without the pixels
     } else if (is("\0\0\0\x0CjP  \r\n\x87\n", 12)) {
-        found = Jp2Boxes(file, 0, -1, 0, size);
+        found = Jpeg2000(file, OPJ_CODEC_JP2, size);
     } else if (is("\xFF\x4F\xFF\x51", 4)) {
-        found = J2kCodestream(file, 0, size);
+        found = Jpeg2000(file, OPJ_CODEC_J2K, size);
     } else if (is("\x76\x2F\x31\x01", 4)) {
         found = Exr(file, size);
     }
-    if (!found) {
+    if (!found || size.width < 1 || size.height < 1 || size.width > kMaxSide || size.height > kMaxSide ||
+        size.width * size.height > kMaxPixels) {
         return false;
     }
     *width = size.width;

@@ -82,6 +82,29 @@ std::string BmpHead(int width, int height, int bitCount, int tableEntries, int r
     return out + std::string(static_cast<size_t>(rows), '\x55');
 }
 
+// A DICOM file of 290 bytes whose data set claims 30000 x 30000 grey pixels (its pixel data holds
+// 16 bytes): explicit little-endian elements after the preamble and the file meta group.
+std::string HugeDicom()
+{
+    const auto element = [](int group, int number, const std::string& vr, const std::string& value) {
+        const std::string tag = Little(static_cast<std::uint32_t>(group), 2) +
+                                Little(static_cast<std::uint32_t>(number), 2);
+        if (vr == "OB")
+            return tag + vr + std::string(2, '\0') + Little(static_cast<std::uint32_t>(value.size()), 4) + value;
+        return tag + vr + Little(static_cast<std::uint32_t>(value.size()), 2) + value;
+    };
+    const std::string syntax = element(2, 0x10, "UI", std::string("1.2.840.10008.1.2.1", 20));
+    std::string out = std::string(128, '\0') + "DICM" +
+                      element(2, 0, "UL", Little(static_cast<std::uint32_t>(syntax.size()), 4)) + syntax;
+    out += element(0x28, 2, "US", Little(1, 2)) + element(0x28, 4, "CS", "MONOCHROME2 ") +
+           element(0x28, 0x10, "US", Little(30000, 2)) + element(0x28, 0x11, "US", Little(30000, 2));
+    // Bits allocated, stored, high bit, pixel representation.
+    const std::pair<int, std::uint32_t> bits[] = {{0x100, 8}, {0x101, 8}, {0x102, 7}, {0x103, 0}};
+    for (const auto& [number, value] : bits)
+        out += element(0x28, number, "US", Little(value, 2));
+    return out + element(0x7FE0, 0x10, "OB", std::string(16, '\0'));
+}
+
 // The default matrix allocator while it lives: records the largest matrix asked for, and refuses
 // (instead of making) any above 256 MB.
 class LargestMatrix : public cv::MatAllocator {
@@ -450,7 +473,11 @@ TEST_F(DocTest, PicturesTooLargeToPrepareAreRefusedFromTheirHeader)
     // 65536 x 911 pixels: 3 w x 3 h x 4 bytes just pass 2^31, while 4 w h bytes stay far below.
     const std::string mid = Path("mid.bmp");
     std::ofstream(mid, std::ios::binary) << BmpHead(65536, 911, 24, 0, 64);
+    // A file whose header gives no size is not decoded either.
+    const std::string dicom = Path("huge.dcm");
+    std::ofstream(dicom, std::ios::binary) << HugeDicom();
     ASSERT_EQ(std::filesystem::file_size(png), 70u);
+    ASSERT_EQ(std::filesystem::file_size(dicom), 290u);
     const std::string good = WriteFlat("good.bmp", 40, 30);
 
     // The plug-in folder is the current directory while the documents are made.
@@ -466,7 +493,7 @@ TEST_F(DocTest, PicturesTooLargeToPrepareAreRefusedFromTheirHeader)
         bool decoded; // the decoder is asked for it (it then fails on the missing rows)
     };
     const Case cases[] = {{png, 1, 0, false},  {png, 2, 0, false}, {bmp, 1, 0, false}, {bmp, 2, 0, false},
-                          {tall, 1, 1, false}, {mid, 1, 0, false}, {mid, 2, 0, true}};
+                          {tall, 1, 1, false}, {mid, 1, 0, false}, {mid, 2, 0, true},  {dicom, 2, 0, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file + " as image " + std::to_string(c.slot));
         WriteProfileInt("Settings", "sys_load", c.sysLoad);

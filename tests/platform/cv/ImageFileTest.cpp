@@ -5,11 +5,13 @@
 #include <gtest/gtest.h>
 #include <opencv2/imgcodecs.hpp>
 
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -70,6 +72,48 @@ std::string ReadBytes(const fs::path& path)
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
+std::string Little(std::uint64_t v, int bytes)
+{
+    std::string s;
+    for (int i = 0; i < bytes; ++i) {
+        s.push_back(static_cast<char>(v >> (8 * i) & 0xFF));
+    }
+    return s;
+}
+
+std::string Big(std::uint64_t v, int bytes)
+{
+    std::string s;
+    for (int i = bytes - 1; i >= 0; --i) {
+        s.push_back(static_cast<char>(v >> (8 * i) & 0xFF));
+    }
+    return s;
+}
+
+// An uncompressed 8-bit grey TIFF of 6 x 3 pixels whose first directory holds the size entries
+// given (tag, type, value) before the layout's own, in this order.
+struct TiffEntry {
+    int tag;
+    int type;
+    std::uint32_t value;
+};
+
+std::string Tiff(const std::vector<TiffEntry>& sizeEntries)
+{
+    std::vector<TiffEntry> entries = sizeEntries;
+    const std::vector<TiffEntry> layout = {{258, 3, 8}, {259, 3, 1}, {262, 3, 1}, {273, 4, 0},
+                                           {277, 3, 1}, {278, 3, 3}, {279, 4, 18}};
+    entries.insert(entries.end(), layout.begin(), layout.end());
+    const auto pixels = static_cast<std::uint32_t>(8 + 2 + 12 * entries.size() + 4);
+    std::string s = std::string("II*\0", 4) + Little(8, 4) + Little(entries.size(), 2);
+    for (const TiffEntry& e : entries) {
+        const int bytes = e.type == 1 ? 1 : e.type == 3 ? 2 : 4;
+        s += Little(e.tag, 2) + Little(e.type, 2) + Little(1, 4) + Little(e.tag == 273 ? pixels : e.value, bytes) +
+             std::string(4 - bytes, '\0');
+    }
+    return s + Little(0, 4) + std::string(18, '\x80');
+}
+
 class ImageFile : public ::testing::Test {
 protected:
     void SetUp() override
@@ -79,6 +123,17 @@ protected:
         dir = pattern;
     }
     void TearDown() override { fs::remove_all(dir); }
+
+    // The bytes OpenCV writes for a picture of 67 x 45 (big enough for the JPEG 2000 encoder's
+    // default number of resolution levels) with varied values.
+    std::string Encoded(const std::string& name, int type, const std::vector<int>& params = {}) const
+    {
+        cv::Mat picture(45, 67, type);
+        cv::randu(picture, 0, type == CV_32FC3 ? 1 : 255);
+        const fs::path path = dir / name;
+        EXPECT_TRUE(cv::imwrite(path.string(), picture, params)) << name;
+        return ReadBytes(path);
+    }
 
     fs::path dir;
 };
@@ -271,51 +326,104 @@ TEST(CvReleaseImage, FreesAndNullsOnlyWhatThereIs)
     cvReleaseImage(nullptr);
 }
 
-TEST_F(ImageFile, HeaderSizesAgreeWithTheDecoderForEveryFormatItReads)
+// For every format, the reader gives the size the decoder makes, or refuses the picture. Made in
+// code: a valid small file of each format the decoders take, and files whose headers lie in the
+// ways a reader of its own gets wrong.
+TEST_F(ImageFile, HeaderSizeIsTheDecodersOrTheFileIsRefused)
 {
+    const std::string jpeg = Encoded("s.jpg", CV_8UC3);
+    const std::string afterStart = jpeg.substr(2);
+    // The frame header of the JPEG with its size changed to 30000 x 30000.
+    std::string hugeFrame = afterStart;
+    const std::size_t frame = hugeFrame.find("\xFF\xC0");
+    ASSERT_NE(frame, std::string::npos);
+    hugeFrame.replace(frame + 5, 4, Big(30000, 2) + Big(30000, 2));
+    const std::string jp2 = Encoded("s.jp2", CV_8UC3);
+    const std::size_t codestream = jp2.find("jp2c");
+    ASSERT_NE(codestream, std::string::npos);
+    const std::string lossless = Encoded("l.webp", CV_8UC3, {cv::IMWRITE_WEBP_QUALITY, 101});
+    const std::string exr = Encoded("s.exr", CV_32FC3);
+
     struct Case {
         std::string name;
-        int type;
-        std::vector<int> params;
+        std::string bytes;
+        // The size the reader must give: the decoder's when it is not given here (the decoder
+        // then makes a picture of that size); nothing when the picture is refused.
+        std::optional<std::pair<long long, long long>> announced = std::nullopt;
+        bool refused = false;
     };
     const Case cases[] = {
-        {"a.png", CV_8UC3, {}},
-        {"a.jpg", CV_8UC3, {}},
-        {"p.jpg", CV_8UC3, {cv::IMWRITE_JPEG_PROGRESSIVE, 1}},
-        {"a.bmp", CV_8UC3, {}},
-        {"g.bmp", CV_8UC1, {}},
-        {"a.tif", CV_8UC3, {}},
-        {"a.webp", CV_8UC3, {cv::IMWRITE_WEBP_QUALITY, 80}},
-        {"l.webp", CV_8UC3, {cv::IMWRITE_WEBP_QUALITY, 101}},
-        {"a.ppm", CV_8UC3, {}},
-        {"a.pgm", CV_8UC1, {cv::IMWRITE_PXM_BINARY, 0}},
-        {"a.pbm", CV_8UC1, {}},
-        {"a.pam", CV_8UC3, {}},
-        {"a.pfm", CV_32FC3, {}},
-        {"a.sr", CV_8UC3, {}},
-        {"a.hdr", CV_32FC3, {}},
-        {"a.jp2", CV_8UC3, {}},
-        {"a.exr", CV_32FC3, {}},
+        {"a.png", Encoded("a.png", CV_8UC3)},
+        {"a.jpg", jpeg},
+        {"p.jpg", Encoded("p.jpg", CV_8UC3, {cv::IMWRITE_JPEG_PROGRESSIVE, 1})},
+        {"a.bmp", Encoded("a.bmp", CV_8UC3)},
+        {"g.bmp", Encoded("g.bmp", CV_8UC1)},
+        {"a.tif", Encoded("a.tif", CV_8UC3)},
+        {"a.webp", Encoded("a.webp", CV_8UC3, {cv::IMWRITE_WEBP_QUALITY, 80})},
+        {"l.webp", lossless},
+        {"a.ppm", Encoded("a.ppm", CV_8UC3)},
+        {"a.pgm", Encoded("a.pgm", CV_8UC1, {cv::IMWRITE_PXM_BINARY, 0})},
+        {"a.pbm", Encoded("a.pbm", CV_8UC1)},
+        {"a.pam", Encoded("a.pam", CV_8UC3)},
+        {"a.pfm", Encoded("a.pfm", CV_32FC3)},
+        {"a.sr", Encoded("a.sr", CV_8UC3)},
+        {"a.hdr", Encoded("a.hdr", CV_32FC3)},
+        {"a.jp2", jp2},
+        {"a.j2k", jp2.substr(codestream + 4)},
+        {"a.exr", exr},
+        // JPEG: FF 00 between segments is a stuffed byte, skipped; the frame header after it is
+        // found, and a frame header inside a segment after it is not read.
+        {"stuffed-then-frame.jpg", "\xFF\xD8\xFF" + std::string(1, '\0') + hugeFrame, std::pair{30000LL, 30000LL}},
+        {"stuffed-then-segment.jpg", "\xFF\xD8\xFF" + std::string("\0\0\x06", 3) + "\xFF\xE1" + Big(12, 2) +
+                                         "\xFF\xC0" + Big(17, 2) + "\x08" + Big(30000, 2) + Big(30000, 2) +
+                                         "\x03" + afterStart},
+        // TIFF: of ImageWidth or ImageLength given twice, the first counts; a width of type BYTE
+        // is a width.
+        {"width-twice.tif", Tiff({{256, 3, 6}, {256, 4, 30000}, {257, 3, 3}})},
+        {"length-twice.tif", Tiff({{257, 3, 3}, {257, 4, 30000}, {256, 3, 6}})},
+        {"byte-width.tif", Tiff({{256, 1, 6}, {257, 3, 3}})},
+        // PAM: ENDHDR in a comment does not end the header.
+        {"comment.pam",
+         "P7\n#ENDHDR\nWIDTH 5\nHEIGHT 3\nDEPTH 3\nMAXVAL 255\nTUPLTYPE RGB\nENDHDR\n" + std::string(45, '\x40')},
+        // WebP: a bare lossless stream, without its RIFF wrapper, is a WebP picture.
+        {"bare.webp", lossless.substr(20)},
+        {"bare-huge.webp", "\x2F" + Little(16383 | 16383 << 14, 4) + std::string(64, '\0'),
+         std::pair{16384LL, 16384LL}},
+        // Radiance HDR: the height is scanned with %d, so 2^32 + 3 rows are 3.
+        {"wrapped.hdr", "#?RADIANCE\nFORMAT=32-bit_rle_rgbe\n\n-Y 4294967299 +X 6\n" + std::string(72, '\x80')},
+        // JPEG 2000: a box of 2^63 - 1 bytes after the signature.
+        {"long-box.jp2",
+         std::string("\0\0\0\x0CjP  \r\n\x87\n", 12) + Big(1, 4) + "ftyp" + Big(INT64_MAX, 8) +
+             std::string(16, '\0'),
+         std::nullopt, true},
+        // Headers whose decoders allocate what they announce before a size is known: DICOM, and an
+        // OpenEXR header with a list of strings announcing 1.8 GB.
+        {"a.dcm", std::string(128, '\0') + "DICM" + std::string(64, '\0'), std::nullopt, true},
+        {"strings.exr",
+         exr.substr(0, 8) + std::string("s\0stringvector\0", 15) + Little(8, 4) + Little(0x70000000, 4) +
+             Little(0, 4) + exr.substr(8),
+         std::nullopt, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        // Big enough for the JPEG 2000 encoder's default number of resolution levels.
-        const cv::Mat picture(45, 67, c.type, cv::Scalar::all(c.type == CV_32FC3 ? 0.5 : 100));
         const fs::path path = dir / c.name;
-        ASSERT_TRUE(cv::imwrite(path.string(), picture, c.params));
-        const cv::Mat decoded = cv::imread(path.string(), cv::IMREAD_COLOR);
-        ASSERT_FALSE(decoded.empty());
+        std::ofstream(path, std::ios::binary) << c.bytes;
         long long width = 0;
         long long height = 0;
-        ASSERT_TRUE(ReadImageFileSize(path.c_str(), &width, &height));
-        EXPECT_EQ(width, decoded.cols);
-        EXPECT_EQ(height, decoded.rows);
+        const bool sized = ReadImageFileSize(path.c_str(), &width, &height);
+        std::optional<std::pair<long long, long long>> expected = c.announced;
+        if (!c.refused && !expected) {
+            IplImage* decoded = cvLoadImage(path.c_str(), 1);
+            EXPECT_NE(decoded, nullptr) << "the decoder makes no picture";
+            if (decoded != nullptr)
+                expected = {decoded->width, decoded->height};
+            cvReleaseImage(&decoded);
+        }
+        EXPECT_EQ(sized ? std::optional(std::pair(width, height)) : std::nullopt, expected);
     }
 
     // A header cut short, a file of no known format, a missing file and a folder give no size.
-    std::vector<uchar> png;
-    cv::imencode(".png", cv::Mat(5, 5, CV_8UC3), png);
-    std::ofstream(dir / "cut.png", std::ios::binary).write(reinterpret_cast<const char*>(png.data()), 20);
+    std::ofstream(dir / "cut.png", std::ios::binary) << Encoded("c.png", CV_8UC3).substr(0, 20);
     std::ofstream(dir / "a.txt") << "no picture";
     long long width = 0;
     long long height = 0;
