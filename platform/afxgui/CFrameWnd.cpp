@@ -109,6 +109,7 @@ protected:
         case QEvent::Move:
         case QEvent::Resize:
         case QEvent::Show:
+        case QEvent::WindowStateChange:
             m_frame->OnPlacementChanged();
             break;
         default:
@@ -441,6 +442,11 @@ RECT rectOf(const QRect& r)
     return RECT{r.left(), r.top(), r.left() + r.width(), r.top() + r.height()};
 }
 
+bool sameRect(const RECT& a, const RECT& b)
+{
+    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+}
+
 } // namespace
 
 BOOL CFrameWnd::GetWindowPlacement(WINDOWPLACEMENT* wp) const
@@ -479,7 +485,8 @@ BOOL CFrameWnd::SetWindowPlacement(const WINDOWPLACEMENT* wp)
     w->setWindowState(Qt::WindowNoState);
     m_rcNormal = wp->rcNormalPosition;
     m_bNormalKnown = true;
-    m_bPlacementPending = frameMargins(w).isNull();
+    m_bPlacementPending = true;
+    m_nPlacementTries = 0;
     ApplyNormalRect();
     m_bPlacing = false;
     Qt::WindowStates st = Qt::WindowNoState;
@@ -515,17 +522,53 @@ void CFrameWnd::ApplyNormalRect()
 void CFrameWnd::OnPlacementChanged()
 {
     QWidget* w = GetWidget();
-    if (!w || m_bPlacing || !w->isVisible() || w->windowState() != Qt::WindowNoState)
+    if (!w || m_bPlacing || !w->isVisible())
         return;
-    if (m_bPlacementPending) {
-        // The frame arrived: give the window the size that makes the whole the rectangle set.
-        if (frameMargins(w).isNull())
-            return;
-        m_bPlacementPending = false;
-        ApplyNormalRect();
+    if (w->windowState() != Qt::WindowNoState) {
+        // Restored, the window must come back on its normal rectangle, which the window manager
+        // may not know: a window first shown maximised or minimised was never framed at it.
+        if (m_bNormalKnown && !m_bPlacementPending) {
+            m_bPlacementPending = true;
+            m_nPlacementTries = 0;
+        }
         return;
     }
-    m_rcNormal = rectOf(w->frameGeometry());
+    const RECT seen = rectOf(w->frameGeometry());
+    if (m_bPlacementPending) {
+        // Until the window manager has framed the window its whole size cannot be told.
+        if (frameMargins(w).isNull())
+            return;
+        if (sameRect(seen, m_rcNormal)) {
+            m_bPlacementPending = false;
+            return;
+        }
+        // The window manager may answer a move or resize with the geometry it chose itself: the
+        // rectangle is put back, at once and then once the events at hand are done, a few times
+        // at most.
+        if (m_nPlacementTries == 0) {
+            ++m_nPlacementTries;
+            ApplyNormalRect();
+            return;
+        }
+        if (m_nPlacementTries < kPlacementTries) {
+            if (!m_bPlacementQueued) {
+                m_bPlacementQueued = true;
+                QTimer::singleShot(0, w, [w] {
+                    auto* frame = dynamic_cast<CFrameWnd*>(FromWidget(w));
+                    if (!frame || !frame->m_bPlacementQueued)
+                        return;
+                    frame->m_bPlacementQueued = false;
+                    ++frame->m_nPlacementTries;
+                    if (frame->m_bPlacementPending && w->windowState() == Qt::WindowNoState)
+                        frame->ApplyNormalRect();
+                });
+            }
+            return;
+        }
+        // It keeps a geometry of its own: the window is where it shows.
+        m_bPlacementPending = false;
+    }
+    m_rcNormal = seen;
     m_bNormalKnown = true;
 }
 

@@ -143,10 +143,13 @@ private:
     // The whole window's rectangle last set, or seen while it was neither minimised nor maximised.
     RECT m_rcNormal{};
     bool m_bNormalKnown = false;
-    // The rectangle set waits for the window manager's frame: until the frame's widths are known
-    // the window's size cannot be told from its frame's.
+    // The normal rectangle has yet to show as the window's frame: after it was set, and while the
+    // window is maximised or minimised. Until then what the window shows does not replace it.
     bool m_bPlacementPending = false;
-    bool m_bPlacing = false; // SetWindowPlacement moves the window
+    static constexpr int kPlacementTries = 4;
+    int m_nPlacementTries = 0;       // times the rectangle was put back since
+    bool m_bPlacementQueued = false; // a putting back waits for the events at hand
+    bool m_bPlacing = false;         // SetWindowPlacement moves the window
 
     DECLARE_MESSAGE_MAP()
 };
