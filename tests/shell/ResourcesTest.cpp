@@ -6,12 +6,18 @@
 #include <QLabel>
 #include <QMenu>
 #include <QSettings>
+#include <QTextLayout>
+#include <QTextOption>
 #include <QToolBar>
 
 #include "platform/afxgui/DialogTemplates.h"
 #include "platform/afxgui/FrameworkIds.h"
 #include "platform/afxgui/Resources.h"
 #include "resources/Resource.h"
+#include "shell/CDlgOpen.h"
+#include "shell/CDlgSysConfig.h"
+#include "shell/CDlgTrim.h"
+#include "shell/PanelTemplates.h"
 #include "view/CDlgWait.h"
 #include "view/CPastiqView.h"
 
@@ -179,6 +185,68 @@ TEST_F(ShellTest, ProgressWindowShowsTheProgramIconAndTheMakersEmblemInTheirTemp
                       .convertToFormat(label->pixmap().toImage().format()));
     }
     wait.DestroyWindow();
+}
+
+// The pixels darker than mid-grey of a control painted on white.
+int InkOf(QWidget* control)
+{
+    QImage image(control->size(), QImage::Format_RGB32);
+    image.fill(Qt::white);
+    control->render(&image);
+    int ink = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            ink += qGray(image.pixel(x, y)) < 128 ? 1 : 0;
+    return ink;
+}
+
+// Every static text of every dialog layout, painted by its control in the faces used here, shows
+// all its characters: its lines, broken as a static text breaks them, each fit its width, and it
+// paints as much as it does with room below it for any number of lines.
+TEST_F(ShellTest, NoStaticTextOfAnyDialogLayoutLosesCharacters)
+{
+    ASSERT_TRUE(Start());
+    auto* view = dynamic_cast<CPastiqView*>(Frame()->GetActiveView());
+    ASSERT_NE(view, nullptr);
+    CDlgWait wait(view); // registers its layout
+    CDlgOpen::RegisterTemplate();
+    CDlgTrim::RegisterTemplate();
+    CDlgSysConfig::RegisterTemplate();
+    RegisterPanelTemplates();
+    const UINT layouts[] = {IDD_ABOUTBOX,    IDD_TRIM,       IDD_LEFTVIEW,   IDD_RIGHTVIEW,
+                            IDD_OPEN_IMAGES, IDD_FILTER_BAR, IDD_SYS_CONFIG, IDD_WAIT};
+    for (UINT layout : layouts) {
+        SCOPED_TRACE(layout);
+        ASSERT_NE(AfxFindDialogTemplate(layout), nullptr);
+        CDialog dialog(layout);
+        ASSERT_TRUE(dialog.Create(layout, nullptr));
+        int texts = 0;
+        for (QLabel* label : dialog.GetWidget()->findChildren<QLabel*>()) {
+            if (label->text().isEmpty())
+                continue;
+            ++texts;
+            const QString text = label->text();
+            SCOPED_TRACE(text.toStdString());
+            QTextLayout lines(text, label->font());
+            QTextOption option;
+            option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+            lines.setTextOption(option);
+            lines.beginLayout();
+            for (QTextLine line = lines.createLine(); line.isValid(); line = lines.createLine()) {
+                line.setLineWidth(label->width());
+                EXPECT_LE(line.naturalTextWidth(), label->width())
+                    << text.mid(line.textStart(), line.textLength()).toStdString();
+            }
+            lines.endLayout();
+            const QSize size = label->size();
+            const int shown = InkOf(label);
+            label->resize(size.width(), size.height() * 8);
+            EXPECT_EQ(shown, InkOf(label)) << "in " << size.width() << " x " << size.height();
+            label->resize(size);
+        }
+        EXPECT_GT(texts, 0);
+        dialog.DestroyWindow();
+    }
 }
 
 } // namespace
