@@ -109,6 +109,74 @@ TEST_F(ShellTest, EveryToolbarCaptionStaysInsideItsPicture)
     }
 }
 
+// Each enabled button of both toolbars, as the main window paints it: where its picture has the
+// button-face grey, the button shows what it shows with no picture at all, the bar's own colour.
+TEST_F(ShellTest, ToolbarPicturesShowTheBarsColourWhereTheyHaveTheButtonFaceGrey)
+{
+    ASSERT_TRUE(Start());
+    QWidget* window = Frame()->GetWidget();
+    const QRgb grey = qRgb(192, 192, 192);
+    struct Bar {
+        CToolBar* bar;
+        UINT bitmap;
+        int cx, cy;
+    };
+    for (const Bar b : {Bar{&Frame()->m_toolBar, IDR_MAINFRAME, 25, 32},
+                        Bar{&Frame()->m_largeToolBar, IDB_LARGE_TOOLBAR, 48, 30}}) {
+        SCOPED_TRACE(b.bitmap);
+        const QImage strip = AfxFindBitmap(b.bitmap).convertToFormat(QImage::Format_RGB32);
+        auto* bar = qobject_cast<QToolBar*>(b.bar->GetWidget());
+        ASSERT_NE(bar, nullptr);
+        QPixmap none(b.cx, b.cy);
+        none.fill(Qt::transparent);
+        int picture = 0;
+        int checked = 0;
+        for (QAction* action : bar->actions()) {
+            if (action->isSeparator())
+                continue;
+            const QImage shown = strip.copy(b.cx * picture++, 0, b.cx, b.cy);
+            QWidget* button = bar->widgetForAction(action);
+            if (!action->isEnabled() || action->isChecked() || !button || !button->isVisible())
+                continue;
+            const auto paint = [&] {
+                return window->grab(QRect(button->mapTo(window, QPoint(0, 0)), button->size()))
+                    .toImage()
+                    .convertToFormat(QImage::Format_RGB32);
+            };
+            const QImage painted = paint();
+            const QIcon icon = action->icon();
+            action->setIcon(QIcon(none));
+            const QImage bare = paint();
+            action->setIcon(icon);
+            // Where the picture lies in the button: all its other colours are there as they are.
+            const auto placed = [&](int dx, int dy) {
+                for (int y = 0; y < b.cy; ++y)
+                    for (int x = 0; x < b.cx; ++x)
+                        if (shown.pixel(x, y) != grey && painted.pixel(dx + x, dy + y) != shown.pixel(x, y))
+                            return false;
+                return true;
+            };
+            QPoint at(-1, -1);
+            for (int dy = 0; at.x() < 0 && dy + b.cy <= painted.height(); ++dy)
+                for (int dx = 0; at.x() < 0 && dx + b.cx <= painted.width(); ++dx)
+                    if (placed(dx, dy))
+                        at = QPoint(dx, dy);
+            ASSERT_GE(at.x(), 0) << "picture " << picture;
+            int face = 0;
+            for (int y = 0; y < b.cy; ++y)
+                for (int x = 0; x < b.cx; ++x)
+                    if (shown.pixel(x, y) == grey) {
+                        ++face;
+                        ASSERT_EQ(painted.pixel(at.x() + x, at.y() + y), bare.pixel(at.x() + x, at.y() + y))
+                            << "picture " << picture << " at " << x << "," << y;
+                    }
+            EXPECT_GT(face, 0);
+            ++checked;
+        }
+        EXPECT_GE(checked, 3);
+    }
+}
+
 TEST_F(ShellTest, VersionPictureShowsTheTitleAboveTheWordVersion)
 {
     ASSERT_TRUE(Start());
