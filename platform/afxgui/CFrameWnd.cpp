@@ -533,43 +533,61 @@ void CFrameWnd::OnPlacementChanged()
         }
         return;
     }
-    const RECT seen = rectOf(w->frameGeometry());
     if (m_bPlacementPending) {
-        // Until the window manager has framed the window its whole size cannot be told.
-        if (frameMargins(w).isNull())
-            return;
-        if (sameRect(seen, m_rcNormal)) {
-            m_bPlacementPending = false;
-            return;
-        }
-        // The window manager may answer a move or resize with the geometry it chose itself: the
-        // rectangle is put back, at once and then once the events at hand are done, a few times
-        // at most.
-        if (m_nPlacementTries == 0) {
-            ++m_nPlacementTries;
-            ApplyNormalRect();
-            return;
-        }
-        if (m_nPlacementTries < kPlacementTries) {
-            if (!m_bPlacementQueued) {
-                m_bPlacementQueued = true;
-                QTimer::singleShot(0, w, [w] {
-                    auto* frame = dynamic_cast<CFrameWnd*>(FromWidget(w));
-                    if (!frame || !frame->m_bPlacementQueued)
-                        return;
-                    frame->m_bPlacementQueued = false;
-                    ++frame->m_nPlacementTries;
-                    if (frame->m_bPlacementPending && w->windowState() == Qt::WindowNoState)
-                        frame->ApplyNormalRect();
-                });
-            }
-            return;
-        }
-        // It keeps a geometry of its own: the window is where it shows.
-        m_bPlacementPending = false;
+        SettlePlacement(false);
+        return;
     }
-    m_rcNormal = seen;
+    m_rcNormal = rectOf(w->frameGeometry());
     m_bNormalKnown = true;
+}
+
+void CFrameWnd::SettlePlacement(bool tick)
+{
+    QWidget* w = GetWidget();
+    // Until the window manager has framed the window its whole size cannot be told.
+    if (frameMargins(w).isNull())
+        return;
+    // The window manager may answer a move or resize with a geometry of its own, and reports the
+    // frame of the state the window left for a while: the rectangle is put back at once, then
+    // checked at short intervals until the window has shown it twice in a row, a few times at most.
+    if (!m_placementTimer) {
+        m_placementTimer = new QTimer(w);
+        m_placementTimer->setInterval(kPlacementInterval);
+        QObject::connect(m_placementTimer, &QTimer::timeout, w, [w] {
+            auto* frame = dynamic_cast<CFrameWnd*>(FromWidget(w));
+            if (!frame)
+                return;
+            if (!frame->m_bPlacementPending || !w->isVisible() || w->windowState() != Qt::WindowNoState) {
+                frame->m_placementTimer->stop();
+                return;
+            }
+            frame->SettlePlacement(true);
+        });
+    }
+    if (!m_placementTimer->isActive()) {
+        m_nPlacementShown = 0;
+        m_placementTimer->start();
+    }
+    const RECT seen = rectOf(w->frameGeometry());
+    if (sameRect(seen, m_rcNormal)) {
+        if (tick && ++m_nPlacementShown >= 2) {
+            m_bPlacementPending = false;
+            m_placementTimer->stop();
+        }
+        return;
+    }
+    m_nPlacementShown = 0;
+    if (m_nPlacementTries == 0 || (tick && m_nPlacementTries < kPlacementTries)) {
+        ++m_nPlacementTries;
+        ApplyNormalRect();
+        return;
+    }
+    if (tick) {
+        // It keeps a geometry of its own: the window is where it shows.
+        m_rcNormal = seen;
+        m_bPlacementPending = false;
+        m_placementTimer->stop();
+    }
 }
 
 BOOL CFrameWnd::OnCmdMsg(UINT nID, int nCode, void* pExtra)

@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QLabel>
+#include <QTest>
 #include <QWidget>
 
 #include "platform/afxgui/CCmdUI.h"
@@ -214,9 +215,9 @@ TEST_F(ShellTest, WindowStateAtExitComesBackNextRunAndTheNormalRectangleRoundTri
     const QRect normal(100, 50, 1024, 740);
     const auto storedRect = [] { return std::string(GetProfileString("Window size", "Rect", "")); };
     // Waits for the window to show a state, as the window manager reports it.
-    const auto settle = [](QWidget* window) {
-        for (int i = 0; i < 20; ++i)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    const auto reach = [](QWidget* window, Qt::WindowStates state) {
+        static_cast<void>(QTest::qWaitFor([&] { return window->windowState() == state; }, 3000));
+        QTest::qWait(20); // what follows the state: its geometry, the frame putting it back
         return window->windowState();
     };
     for (const Case& c : cases) {
@@ -226,13 +227,14 @@ TEST_F(ShellTest, WindowStateAtExitComesBackNextRunAndTheNormalRectangleRoundTri
         WriteProfileInt("Window size", "max", 0);
         ASSERT_TRUE(Start());
         QWidget* window = Frame()->GetWidget();
-        settle(window);
-        if (c.atExit & Qt::WindowMaximized)
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+        if (c.atExit & Qt::WindowMaximized) {
             window->setWindowState(Qt::WindowMaximized);
-        settle(window);
+            reach(window, Qt::WindowMaximized);
+        }
         if (c.atExit & Qt::WindowMinimized)
             window->setWindowState(window->windowState() | Qt::WindowMinimized);
-        EXPECT_EQ(settle(window), c.atExit);
+        EXPECT_EQ(reach(window, c.atExit), c.atExit);
         Close();
         EXPECT_EQ(GetProfileInt("Window size", "icon", -1), c.icon);
         EXPECT_EQ(GetProfileInt("Window size", "max", -1), c.max);
@@ -242,13 +244,15 @@ TEST_F(ShellTest, WindowStateAtExitComesBackNextRunAndTheNormalRectangleRoundTri
         // maximised one where the window was minimised from there, then the maximised state.
         ASSERT_TRUE(Start());
         window = Frame()->GetWidget();
-        EXPECT_EQ(settle(window), c.atExit);
+        EXPECT_EQ(reach(window, c.atExit), c.atExit);
         if (c.atExit & Qt::WindowMinimized) {
-            window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
-            EXPECT_EQ(settle(window), c.atExit & ~Qt::WindowMinimized);
+            const Qt::WindowStates restored = c.atExit & ~Qt::WindowMinimized;
+            window->setWindowState(restored);
+            EXPECT_EQ(reach(window, restored), restored);
         }
         window->setWindowState(Qt::WindowNoState);
-        settle(window);
+        reach(window, Qt::WindowNoState);
+        static_cast<void>(QTest::qWaitFor([&] { return window->frameGeometry() == normal; }, 3000));
         EXPECT_EQ(window->frameGeometry(), normal);
         Close();
         EXPECT_EQ(storedRect(), "0100 0050 1124 0790");
