@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCursor>
 #include <QLibraryInfo>
+#include <QLocale>
 #include <QMessageBox>
 #include <QTranslator>
 
@@ -47,15 +48,32 @@ char* helpFilePath()
     return strdup(path.toUtf8().constData());
 }
 
-// The platform's own dialogs and buttons (file dialogs, "Cancel") speak the program's language:
-// Qt's Japanese translations, where they are installed, once per application object.
+// Qt's Japanese translation keeps the file list's type names ("Folder") where the file dialog
+// had them before they moved to the icon provider: they are looked up there too.
+class PlatformTranslator : public QTranslator {
+public:
+    QString translate(const char* context, const char* sourceText, const char* disambiguation,
+                      int n) const override
+    {
+        QString text = QTranslator::translate(context, sourceText, disambiguation, n);
+        if (text.isEmpty() && qstrcmp(context, "QAbstractFileIconProvider") == 0)
+            text = QTranslator::translate("QFileDialog", sourceText, disambiguation, n);
+        return text;
+    }
+};
+
+// The platform's own dialogs and buttons (file dialogs, "Cancel") speak the program's language,
+// whatever the system's: Japanese dates, sizes and numbers, and Qt's Japanese translations where
+// they are installed, once per application object. The program's own number texts are the C
+// library's in the C locale and do not follow it.
 void loadPlatformTranslations()
 {
+    QLocale::setDefault(QLocale(QLocale::Japanese, QLocale::Japan));
     const QString name = QStringLiteral("platformTranslations");
     QCoreApplication* app = QCoreApplication::instance();
     if (!app || app->findChild<QTranslator*>(name, Qt::FindDirectChildrenOnly))
         return;
-    auto translator = std::make_unique<QTranslator>();
+    auto translator = std::make_unique<PlatformTranslator>();
     if (!translator->load(QStringLiteral("qtbase_ja"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         return;
     translator->setObjectName(name);

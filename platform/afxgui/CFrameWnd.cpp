@@ -115,6 +115,7 @@ protected:
         case QEvent::Move:
         case QEvent::Resize:
         case QEvent::Show:
+        case QEvent::WindowStateChange:
             m_frame->OnPlacementChanged();
             break;
         default:
@@ -447,6 +448,11 @@ RECT rectOf(const QRect& r)
     return RECT{r.left(), r.top(), r.left() + r.width(), r.top() + r.height()};
 }
 
+bool sameRect(const RECT& a, const RECT& b)
+{
+    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+}
+
 } // namespace
 
 BOOL CFrameWnd::GetWindowPlacement(WINDOWPLACEMENT* wp) const
@@ -485,7 +491,8 @@ BOOL CFrameWnd::SetWindowPlacement(const WINDOWPLACEMENT* wp)
     w->setWindowState(Qt::WindowNoState);
     m_rcNormal = wp->rcNormalPosition;
     m_bNormalKnown = true;
-    m_bPlacementPending = frameMargins(w).isNull();
+    m_bPlacementPending = true;
+    m_nPlacementTries = 0;
     ApplyNormalRect();
     m_bPlacing = false;
     Qt::WindowStates st = Qt::WindowNoState;
@@ -521,18 +528,72 @@ void CFrameWnd::ApplyNormalRect()
 void CFrameWnd::OnPlacementChanged()
 {
     QWidget* w = GetWidget();
-    if (!w || m_bPlacing || !w->isVisible() || w->windowState() != Qt::WindowNoState)
+    if (!w || m_bPlacing || !w->isVisible())
         return;
+    if (w->windowState() != Qt::WindowNoState) {
+        // Restored, the window must come back on its normal rectangle, which the window manager
+        // may not know: a window first shown maximised or minimised was never framed at it.
+        if (m_bNormalKnown && !m_bPlacementPending) {
+            m_bPlacementPending = true;
+            m_nPlacementTries = 0;
+        }
+        return;
+    }
     if (m_bPlacementPending) {
-        // The frame arrived: give the window the size that makes the whole the rectangle set.
-        if (frameMargins(w).isNull())
-            return;
-        m_bPlacementPending = false;
-        ApplyNormalRect();
+        SettlePlacement(false);
         return;
     }
     m_rcNormal = rectOf(w->frameGeometry());
     m_bNormalKnown = true;
+}
+
+void CFrameWnd::SettlePlacement(bool tick)
+{
+    QWidget* w = GetWidget();
+    // Until the window manager has framed the window its whole size cannot be told.
+    if (frameMargins(w).isNull())
+        return;
+    // The window manager may answer a move or resize with a geometry of its own, and reports the
+    // frame of the state the window left for a while: the rectangle is put back at once, then
+    // checked at short intervals until the window has shown it twice in a row, a few times at most.
+    if (!m_placementTimer) {
+        m_placementTimer = new QTimer(w);
+        m_placementTimer->setInterval(kPlacementInterval);
+        QObject::connect(m_placementTimer, &QTimer::timeout, w, [w] {
+            auto* frame = dynamic_cast<CFrameWnd*>(FromWidget(w));
+            if (!frame)
+                return;
+            if (!frame->m_bPlacementPending || !w->isVisible() || w->windowState() != Qt::WindowNoState) {
+                frame->m_placementTimer->stop();
+                return;
+            }
+            frame->SettlePlacement(true);
+        });
+    }
+    if (!m_placementTimer->isActive()) {
+        m_nPlacementShown = 0;
+        m_placementTimer->start();
+    }
+    const RECT seen = rectOf(w->frameGeometry());
+    if (sameRect(seen, m_rcNormal)) {
+        if (tick && ++m_nPlacementShown >= 2) {
+            m_bPlacementPending = false;
+            m_placementTimer->stop();
+        }
+        return;
+    }
+    m_nPlacementShown = 0;
+    if (m_nPlacementTries == 0 || (tick && m_nPlacementTries < kPlacementTries)) {
+        ++m_nPlacementTries;
+        ApplyNormalRect();
+        return;
+    }
+    if (tick) {
+        // It keeps a geometry of its own: the window is where it shows.
+        m_rcNormal = seen;
+        m_bPlacementPending = false;
+        m_placementTimer->stop();
+    }
 }
 
 BOOL CFrameWnd::OnCmdMsg(UINT nID, int nCode, void* pExtra)

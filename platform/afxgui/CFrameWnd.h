@@ -129,6 +129,9 @@ private:
     void ApplyNormalRect();
     // The window moved, was resized or changed state.
     void OnPlacementChanged();
+    // Brings the window onto its normal rectangle while that is pending: after an event, or at a
+    // tick of the placement timer.
+    void SettlePlacement(bool tick);
     void BuildMenu(const std::vector<AfxMenuItem>& popups);
     void AddMenuItems(QMenu* menu, const std::vector<AfxMenuItem>& items);
     CControlBar* FindBar(UINT nID) const;
@@ -143,9 +146,14 @@ private:
     // The whole window's rectangle last set, or seen while it was neither minimised nor maximised.
     RECT m_rcNormal{};
     bool m_bNormalKnown = false;
-    // The rectangle set waits for the window manager's frame: until the frame's widths are known
-    // the window's size cannot be told from its frame's.
+    // The normal rectangle has yet to show as the window's frame: after it was set, and while the
+    // window is maximised or minimised. Until then what the window shows does not replace it.
     bool m_bPlacementPending = false;
+    static constexpr int kPlacementTries = 4;
+    static constexpr int kPlacementInterval = 50; // milliseconds
+    int m_nPlacementTries = 0;                    // times the rectangle was put back since
+    int m_nPlacementShown = 0;                    // ticks in a row the window has shown it
+    QTimer* m_placementTimer = nullptr;
     bool m_bPlacing = false; // SetWindowPlacement moves the window
 
     DECLARE_MESSAGE_MAP()

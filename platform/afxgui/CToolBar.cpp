@@ -17,6 +17,10 @@ namespace {
 
 const char kCommandId[] = "afxCommandId";
 
+// The button-face grey of toolbar pictures: it stands for the bar's own colour, so the bar shows
+// through wherever a picture has it.
+constexpr COLORREF kButtonFace = RGB(192, 192, 192);
+
 UINT commandOf(const QAction* action)
 {
     return action->isSeparator() ? 0 : action->property(kCommandId).toUInt();
@@ -112,7 +116,7 @@ BOOL CToolBar::LoadToolBar(UINT nIDResource)
     }
     const QImage strip = AfxFindBitmap(nIDResource);
     if (!strip.isNull())
-        SetButtonPictures(strip, resource->cx, resource->cy, CLR_NONE);
+        SetButtonPictures(strip, resource->cx, resource->cy, kButtonFace);
     ApplyTips();
     return TRUE;
 }

@@ -24,7 +24,8 @@ public:
     BOOL CreateEx(CWidgetWnd* pParentWnd, DWORD dwCtrlStyle = TBSTYLE_FLAT,
                   DWORD dwStyle = WS_CHILD | WS_VISIBLE | CBRS_ALIGN_TOP, RECT rcBorders = RECT{},
                   UINT nID = AFX_IDW_TOOLBAR);
-    // The buttons of toolbar resource nIDResource with the pictures of the bitmap of that id.
+    // The buttons of toolbar resource nIDResource with the pictures of the bitmap of that id; their
+    // button-face grey (192, 192, 192) shows the bar's own colour.
     BOOL LoadToolBar(UINT nIDResource);
     // Replaces the pictures: picture n (cx x cy, from the left of the strip) goes to button n;
     // pixels of maskColor become transparent.

@@ -1,6 +1,8 @@
 #include "platform/afxgui/DialogTemplates.h"
 
 #include <QFontMetrics>
+#include <QTextLayout>
+#include <QTextOption>
 #include <QWidget>
 
 #include <cstring>
@@ -31,6 +33,39 @@ QFont templateFont(const AfxDialogTemplate& t)
     lf.lfHeight = -(t.pointSize * 96 + 36) / 72; // points at 96 dots per inch, as pixels
     std::strncpy(lf.lfFaceName, t.font.c_str(), LF_FACESIZE - 1);
     return FontFromLogFont(lf);
+}
+
+// Whether `text` paints whole as a static text does in a rectangle of width x height pixels: its
+// lines, broken at words or between characters, each fit the width and together the height.
+bool textFits(const QFont& font, const QString& text, int width, int height)
+{
+    QTextLayout layout(text, font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    const qreal leading = QFontMetricsF(font).leading();
+    qreal bottom = -leading;
+    bool fits = true;
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(width);
+        fits = fits && line.naturalTextWidth() <= width;
+        bottom += leading + line.height();
+    }
+    layout.endLayout();
+    return fits && bottom <= height;
+}
+
+bool staticTextsFit(const AfxDialogTemplate& t, const QFont& font, const AfxDialogUnits& du)
+{
+    for (const AfxDialogItem& item : t.items) {
+        if (item.kind != AfxDialogItem::Static || item.text.empty())
+            continue;
+        if (!textFits(font, QString::fromUtf8(item.text.c_str()), du.X(item.x + item.cx) - du.X(item.x),
+                      du.Y(item.y + item.cy) - du.Y(item.y)))
+            return false;
+    }
+    return true;
 }
 
 std::unique_ptr<CWidgetWnd> createControl(const AfxDialogItem& item, CWidgetWnd* parent, const AfxDialogUnits& du)
@@ -98,7 +133,8 @@ const AfxDialogTemplate* AfxFindDialogTemplate(UINT id)
 
 AfxDialogUnits AfxGetDialogUnits(const AfxDialogTemplate& dialogTemplate)
 {
-    const QFontMetrics metrics(templateFont(dialogTemplate));
+    const QFont font = templateFont(dialogTemplate);
+    const QFontMetrics metrics(font);
     const int width = metrics.horizontalAdvance(
         QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
     AfxDialogUnits du;
@@ -106,6 +142,11 @@ AfxDialogUnits AfxGetDialogUnits(const AfxDialogTemplate& dialogTemplate)
     du.baseY = metrics.height();
     if (du.baseX <= 0 || du.baseY <= 0)
         du = AfxDialogUnits{};
+    // Up to twice the face's own width; a layout whose texts would not fit even so keeps it.
+    while (du.extraX < du.baseX * 16 && !staticTextsFit(dialogTemplate, font, du))
+        ++du.extraX;
+    if (du.extraX == du.baseX * 16)
+        du.extraX = 0;
     return du;
 }
 

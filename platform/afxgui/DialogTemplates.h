@@ -63,11 +63,15 @@ void AfxRegisterDialogTemplate(UINT id, AfxDialogTemplate dialogTemplate);
 const AfxDialogTemplate* AfxFindDialogTemplate(UINT id);
 
 // Pixels of dialog units in the template's font: x = units * base width / 4, y = units * base
-// height / 8, the bases being the font's average character width and its height.
+// height / 8, the bases being the font's average character width and its height. The faces here
+// can be wider for their average width than those a template was laid out with: the base width
+// then grows by sixteenths of a pixel (extraX) until every static text of the template shows
+// whole in its rectangle, so the whole layout widens alike.
 struct AfxDialogUnits {
     int baseX = 6;
     int baseY = 12;
-    int X(int units) const { return units * baseX / 4; }
+    int extraX = 0;
+    int X(int units) const { return units * (baseX * 16 + extraX) / 64; }
     int Y(int units) const { return units * baseY / 8; }
 };
 AfxDialogUnits AfxGetDialogUnits(const AfxDialogTemplate& dialogTemplate);

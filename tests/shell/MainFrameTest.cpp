@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QLabel>
+#include <QTest>
 #include <QWidget>
 
 #include "platform/afxgui/CCmdUI.h"
@@ -193,6 +194,72 @@ TEST_F(ShellTest, MaximisedWindowStaysMaximisedWithItsNormalRectangle)
     EXPECT_EQ(GetProfileInt("Window size", "max", -1), 1);
     EXPECT_EQ(GetProfileInt("Window size", "icon", -1), 0);
     EXPECT_EQ(GetProfileString("Window size", "Rect", ""), "0010 0020 1410 1020");
+}
+
+// Each state the window can end a run in: what the run stores, how the next run shows the
+// window, and that restoring it gives back the stored rectangle, which the run after stores again.
+TEST_F(ShellTest, WindowStateAtExitComesBackNextRunAndTheNormalRectangleRoundTrips)
+{
+    struct Case {
+        const char* name;
+        Qt::WindowStates atExit; // reached from the normal state in this order: maximised, minimised
+        int icon;
+        int max;
+    };
+    const Case cases[] = {
+        {"normal", Qt::WindowNoState, 0, 0},
+        {"maximised", Qt::WindowMaximized, 0, 1},
+        {"minimised", Qt::WindowMinimized, 1, 0},
+        {"minimised after maximised", Qt::WindowMinimized | Qt::WindowMaximized, 1, 1},
+    };
+    const QRect normal(100, 50, 1024, 740);
+    const auto storedRect = [] { return std::string(GetProfileString("Window size", "Rect", "")); };
+    // Waits for the window to show a state, as the window manager reports it.
+    const auto reach = [](QWidget* window, Qt::WindowStates state) {
+        static_cast<void>(QTest::qWaitFor([&] { return window->windowState() == state; }, 3000));
+        QTest::qWait(20); // what follows the state: its geometry, the frame putting it back
+        return window->windowState();
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteProfileString("Window size", "Rect", "0100 0050 1124 0790");
+        WriteProfileInt("Window size", "icon", 0);
+        WriteProfileInt("Window size", "max", 0);
+        ASSERT_TRUE(Start());
+        QWidget* window = Frame()->GetWidget();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+        if (c.atExit & Qt::WindowMaximized) {
+            window->setWindowState(Qt::WindowMaximized);
+            reach(window, Qt::WindowMaximized);
+        }
+        if (c.atExit & Qt::WindowMinimized)
+            window->setWindowState(window->windowState() | Qt::WindowMinimized);
+        EXPECT_EQ(reach(window, c.atExit), c.atExit);
+        Close();
+        EXPECT_EQ(GetProfileInt("Window size", "icon", -1), c.icon);
+        EXPECT_EQ(GetProfileInt("Window size", "max", -1), c.max);
+        EXPECT_EQ(storedRect(), "0100 0050 1124 0790");
+
+        // The next run shows the state stored; restoring leaves the minimised state first, to the
+        // maximised one where the window was minimised from there, then the maximised state.
+        ASSERT_TRUE(Start());
+        window = Frame()->GetWidget();
+        EXPECT_EQ(reach(window, c.atExit), c.atExit);
+        if (c.atExit & Qt::WindowMinimized) {
+            const Qt::WindowStates restored = c.atExit & ~Qt::WindowMinimized;
+            window->setWindowState(restored);
+            EXPECT_EQ(reach(window, restored), restored);
+        }
+        window->setWindowState(Qt::WindowNoState);
+        reach(window, Qt::WindowNoState);
+        static_cast<void>(QTest::qWaitFor([&] { return window->frameGeometry() == normal; }, 3000));
+        EXPECT_EQ(window->frameGeometry(), normal);
+        Close();
+        EXPECT_EQ(storedRect(), "0100 0050 1124 0790");
+        EXPECT_EQ(GetProfileInt("Window size", "icon", -1), 0);
+        EXPECT_EQ(GetProfileInt("Window size", "max", -1), 0);
+        m_app.reset();
+    }
 }
 
 TEST_F(ShellTest, StoredRectangleTextReadsAtFixedOffsets)

@@ -6,12 +6,18 @@
 #include <QLabel>
 #include <QMenu>
 #include <QSettings>
+#include <QTextLayout>
+#include <QTextOption>
 #include <QToolBar>
 
 #include "platform/afxgui/DialogTemplates.h"
 #include "platform/afxgui/FrameworkIds.h"
 #include "platform/afxgui/Resources.h"
 #include "resources/Resource.h"
+#include "shell/CDlgOpen.h"
+#include "shell/CDlgSysConfig.h"
+#include "shell/CDlgTrim.h"
+#include "shell/PanelTemplates.h"
 #include "view/CDlgWait.h"
 #include "view/CPastiqView.h"
 
@@ -103,6 +109,74 @@ TEST_F(ShellTest, EveryToolbarCaptionStaysInsideItsPicture)
     }
 }
 
+// Each enabled button of both toolbars, as the main window paints it: where its picture has the
+// button-face grey, the button shows what it shows with no picture at all, the bar's own colour.
+TEST_F(ShellTest, ToolbarPicturesShowTheBarsColourWhereTheyHaveTheButtonFaceGrey)
+{
+    ASSERT_TRUE(Start());
+    QWidget* window = Frame()->GetWidget();
+    const QRgb grey = qRgb(192, 192, 192);
+    struct Bar {
+        CToolBar* bar;
+        UINT bitmap;
+        int cx, cy;
+    };
+    for (const Bar b : {Bar{&Frame()->m_toolBar, IDR_MAINFRAME, 25, 32},
+                        Bar{&Frame()->m_largeToolBar, IDB_LARGE_TOOLBAR, 48, 30}}) {
+        SCOPED_TRACE(b.bitmap);
+        const QImage strip = AfxFindBitmap(b.bitmap).convertToFormat(QImage::Format_RGB32);
+        auto* bar = qobject_cast<QToolBar*>(b.bar->GetWidget());
+        ASSERT_NE(bar, nullptr);
+        QPixmap none(b.cx, b.cy);
+        none.fill(Qt::transparent);
+        int picture = 0;
+        int checked = 0;
+        for (QAction* action : bar->actions()) {
+            if (action->isSeparator())
+                continue;
+            const QImage shown = strip.copy(b.cx * picture++, 0, b.cx, b.cy);
+            QWidget* button = bar->widgetForAction(action);
+            if (!action->isEnabled() || action->isChecked() || !button || !button->isVisible())
+                continue;
+            const auto paint = [&] {
+                return window->grab(QRect(button->mapTo(window, QPoint(0, 0)), button->size()))
+                    .toImage()
+                    .convertToFormat(QImage::Format_RGB32);
+            };
+            const QImage painted = paint();
+            const QIcon icon = action->icon();
+            action->setIcon(QIcon(none));
+            const QImage bare = paint();
+            action->setIcon(icon);
+            // Where the picture lies in the button: all its other colours are there as they are.
+            const auto placed = [&](int dx, int dy) {
+                for (int y = 0; y < b.cy; ++y)
+                    for (int x = 0; x < b.cx; ++x)
+                        if (shown.pixel(x, y) != grey && painted.pixel(dx + x, dy + y) != shown.pixel(x, y))
+                            return false;
+                return true;
+            };
+            QPoint at(-1, -1);
+            for (int dy = 0; at.x() < 0 && dy + b.cy <= painted.height(); ++dy)
+                for (int dx = 0; at.x() < 0 && dx + b.cx <= painted.width(); ++dx)
+                    if (placed(dx, dy))
+                        at = QPoint(dx, dy);
+            ASSERT_GE(at.x(), 0) << "picture " << picture;
+            int face = 0;
+            for (int y = 0; y < b.cy; ++y)
+                for (int x = 0; x < b.cx; ++x)
+                    if (shown.pixel(x, y) == grey) {
+                        ++face;
+                        ASSERT_EQ(painted.pixel(at.x() + x, at.y() + y), bare.pixel(at.x() + x, at.y() + y))
+                            << "picture " << picture << " at " << x << "," << y;
+                    }
+            EXPECT_GT(face, 0);
+            ++checked;
+        }
+        EXPECT_GE(checked, 3);
+    }
+}
+
 TEST_F(ShellTest, VersionPictureShowsTheTitleAboveTheWordVersion)
 {
     ASSERT_TRUE(Start());
@@ -179,6 +253,68 @@ TEST_F(ShellTest, ProgressWindowShowsTheProgramIconAndTheMakersEmblemInTheirTemp
                       .convertToFormat(label->pixmap().toImage().format()));
     }
     wait.DestroyWindow();
+}
+
+// The pixels darker than mid-grey of a control painted on white.
+int InkOf(QWidget* control)
+{
+    QImage image(control->size(), QImage::Format_RGB32);
+    image.fill(Qt::white);
+    control->render(&image);
+    int ink = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            ink += qGray(image.pixel(x, y)) < 128 ? 1 : 0;
+    return ink;
+}
+
+// Every static text of every dialog layout, painted by its control in the faces used here, shows
+// all its characters: its lines, broken as a static text breaks them, each fit its width, and it
+// paints as much as it does with room below it for any number of lines.
+TEST_F(ShellTest, NoStaticTextOfAnyDialogLayoutLosesCharacters)
+{
+    ASSERT_TRUE(Start());
+    auto* view = dynamic_cast<CPastiqView*>(Frame()->GetActiveView());
+    ASSERT_NE(view, nullptr);
+    CDlgWait wait(view); // registers its layout
+    CDlgOpen::RegisterTemplate();
+    CDlgTrim::RegisterTemplate();
+    CDlgSysConfig::RegisterTemplate();
+    RegisterPanelTemplates();
+    const UINT layouts[] = {IDD_ABOUTBOX,    IDD_TRIM,       IDD_LEFTVIEW,   IDD_RIGHTVIEW,
+                            IDD_OPEN_IMAGES, IDD_FILTER_BAR, IDD_SYS_CONFIG, IDD_WAIT};
+    for (UINT layout : layouts) {
+        SCOPED_TRACE(layout);
+        ASSERT_NE(AfxFindDialogTemplate(layout), nullptr);
+        CDialog dialog(layout);
+        ASSERT_TRUE(dialog.Create(layout, nullptr));
+        int texts = 0;
+        for (QLabel* label : dialog.GetWidget()->findChildren<QLabel*>()) {
+            if (label->text().isEmpty())
+                continue;
+            ++texts;
+            const QString text = label->text();
+            SCOPED_TRACE(text.toStdString());
+            QTextLayout lines(text, label->font());
+            QTextOption option;
+            option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+            lines.setTextOption(option);
+            lines.beginLayout();
+            for (QTextLine line = lines.createLine(); line.isValid(); line = lines.createLine()) {
+                line.setLineWidth(label->width());
+                EXPECT_LE(line.naturalTextWidth(), label->width())
+                    << text.mid(line.textStart(), line.textLength()).toStdString();
+            }
+            lines.endLayout();
+            const QSize size = label->size();
+            const int shown = InkOf(label);
+            label->resize(size.width(), size.height() * 8);
+            EXPECT_EQ(shown, InkOf(label)) << "in " << size.width() << " x " << size.height();
+            label->resize(size);
+        }
+        EXPECT_GT(texts, 0);
+        dialog.DestroyWindow();
+    }
 }
 
 } // namespace

@@ -9,16 +9,20 @@
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QFontMetrics>
+#include <QHeaderView>
 #include <QImage>
 #include <QLabel>
 #include <QPushButton>
+#include <QSettings>
 #include <QSlider>
 #include <QTest>
 #include <QTimer>
+#include <QTreeView>
 
 #include <algorithm>
 #include <cstring>
 #include <fstream>
+#include <map>
 #include <vector>
 
 #include "common/UserInput.h"
@@ -387,6 +391,65 @@ TEST_F(DialogsTest, ThePlatformsFileDialogSpeaksJapaneseAndNamesEachTypeOnce)
     EXPECT_FALSE(lookIn.isEmpty());
     EXPECT_FALSE(lookIn.startsWith("Look in")) << lookIn.toStdString();
     EXPECT_FALSE(fileName.startsWith("File name")) << fileName.toStdString();
+}
+
+// The file list writes sizes, types and dates in Japanese whatever the system's language, and
+// the dialog shows its name, size, type and date columns whole, each as wide as what it shows.
+TEST_F(DialogsTest, TheFileListShowsJapaneseSizesTypesAndDatesInColumnsThatHoldThem)
+{
+    AfxInstallUserInterface();
+    SetWaitCursorHandler({});
+    // Not the column widths the dialog kept from an earlier run.
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, QString::fromStdString(PathOf("qt")));
+    const QString folder = QString::fromStdString(PathOf("files"));
+    QDir().mkpath(folder + "/pictures");
+    std::ofstream(PathOf("files/left.jpg")).flush();
+    std::ofstream(PathOf("files/right.png")) << std::string(150000, 'x');
+    CFileDialog dlg(TRUE, nullptr, PathOf("files/left.jpg").c_str(), OFN_FILEMUSTEXIST | OFN_HIDEREADONLY,
+                    "全てのﾌｧｲﾙ(*.*)|*.*|全ての読込可能画像|*.jpg;*.png||");
+    std::map<QString, QStringList> rows;
+    EXPECT_EQ(ShowFileDialog(dlg,
+                             [&](QFileDialog& shown) {
+                                 auto* view = shown.findChild<QTreeView*>("treeView");
+                                 if (!view || !view->isVisible()) {
+                                     ADD_FAILURE() << "no detailed list shows";
+                                     return false;
+                                 }
+                                 QAbstractItemModel* model = view->model();
+                                 const QModelIndex root = view->rootIndex();
+                                 EXPECT_TRUE(QTest::qWaitFor([&] { return model->rowCount(root) == 3; }));
+                                 QTest::qWait(50); // the last details arrive
+                                 const QHeaderView* header = view->header();
+                                 for (int c = 0; c < 4; ++c) {
+                                     EXPECT_FALSE(header->isSectionHidden(c)) << c;
+                                     EXPECT_LE(header->sectionViewportPosition(c) + header->sectionSize(c),
+                                               view->viewport()->width())
+                                         << "column " << c << " runs past the list's edge";
+                                 }
+                                 for (int r = 0; r < model->rowCount(root); ++r) {
+                                     QStringList texts;
+                                     for (int c = 0; c < 4; ++c) {
+                                         const QModelIndex index = model->index(r, c, root);
+                                         texts << index.data().toString();
+                                         EXPECT_LE(view->sizeHintForIndex(index).width(), view->columnWidth(c))
+                                             << texts.back().toStdString() << " is cut";
+                                     }
+                                     rows[texts.front()] = texts;
+                                 }
+                                 return false;
+                             }),
+              IDCANCEL);
+    ASSERT_EQ(rows.size(), 3u);
+    const auto modified = [&](const char* name) {
+        return QFileInfo(folder + '/' + name).lastModified().toString("yyyy/MM/dd H:mm");
+    };
+    EXPECT_EQ(rows["pictures"][2].toStdString(), "フォルダ");
+    EXPECT_EQ(rows["pictures"][3], modified("pictures"));
+    EXPECT_EQ(rows["left.jpg"][1].toStdString(), "0 バイト");
+    EXPECT_TRUE(rows["left.jpg"][2].contains("画像")) << rows["left.jpg"][2].toStdString();
+    EXPECT_EQ(rows["left.jpg"][3], modified("left.jpg"));
+    EXPECT_EQ(rows["right.png"][1].toStdString(), "146.48 KiB");
+    EXPECT_EQ(rows["right.png"][3], modified("right.png"));
 }
 
 TEST_F(DialogsTest, FileDialogsOpenWhereTheProgramLastChoseAFile)
