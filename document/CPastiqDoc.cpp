@@ -20,6 +20,7 @@
 #include "platform/cv/ImageFile.h"
 #include "platform/cv/ImageFileSize.h"
 #include "platform/ipl/IplImagePtr.h"
+#include "platform/win/FileHead.h"
 #include "platform/win/LocalMemory.h"
 
 namespace {
@@ -233,8 +234,13 @@ int CPastiqDoc::DecodeInto(CSourceImage& record, const CString& path, bool setsC
 {
     // A picture that cannot be prepared is refused from its size, read before it is decoded (the
     // plug-in's picture information, the file's header), so that nothing of its size is made; a
-    // size that only the decoder finds is checked as soon as it has it.
+    // size that only the decoder finds is checked as soon as it has it. Only a regular file is
+    // read at all: opening a pipe would wait for a writer, and a device or a folder holds no
+    // picture; the check opens nothing.
+    const bool regular = IsRegularFile(path.c_str());
     if (m_sysLoad == 1) {
+        if (!regular)
+            return 0;
         PictureInfo info{};
         const int described = m_imageFunc.m_spiControl.GetPictureInfo(path.c_str(), &info);
         if (info.hInfo)
@@ -253,9 +259,9 @@ int CPastiqDoc::DecodeInto(CSourceImage& record, const CString& path, bool setsC
     }
     long long width = 0;
     long long height = 0;
-    const bool sized = ReadImageFileSize(path.c_str(), &width, &height);
-    IplImage* decoded = sized && PictureTooLarge(width, height, setsCanvas) ? nullptr
-                                                                            : cvLoadImage(path.c_str(), 1);
+    const bool refused = !regular || (ReadImageFileSize(path.c_str(), &width, &height) &&
+                                      PictureTooLarge(width, height, setsCanvas));
+    IplImage* decoded = refused ? nullptr : cvLoadImage(path.c_str(), 1);
     if (decoded && PictureTooLarge(decoded->width, decoded->height, setsCanvas))
         cvReleaseImage(&decoded);
     record.m_imageFunc.ReleaseImage(&record.m_loaded);
