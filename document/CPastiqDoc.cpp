@@ -179,9 +179,9 @@ CPastiqDoc::CPastiqDoc()
     m_histLut.interpolateType = 0;
     m_histLutPtr = &m_histLut;
 
-    m_sysStep = GetProfileInt("Settings", "sys_step", 1);
-    m_sysHaba = GetProfileInt("Settings", "sys_haba", 5);
-    m_sysGosa = GetProfileInt("Settings", "sys_gosa", 0);
+    m_sysStep = GetSettingsValue("sys_step");
+    m_sysHaba = GetSettingsValue("sys_haba");
+    m_sysGosa = GetSettingsValue("sys_gosa");
     m_currentBorder = nullptr;
     m_resize1[0] = m_resize1[1] = -1;
     m_resize2[0] = m_resize2[1] = -1;
@@ -198,6 +198,26 @@ CPastiqDoc::~CPastiqDoc()
     m_drawFunc.DeleteAllEdges(m_gapFillParam.m_borders);
     m_currentBorder = nullptr;
     m_imageFunc.ReleaseImage(&m_composite);
+}
+
+int CPastiqDoc::GetSettingsValue(const char* entry)
+{
+    struct Ranged {
+        std::string_view entry;
+        int fallback;
+        int low;
+        int high;
+    };
+    // The defaults, and the ranges the settings page accepts.
+    static constexpr Ranged kSettings[] = {
+        {"sys_step", 1, 1, 999}, {"sys_haba", 5, 1, 100}, {"sys_gosa", 0, 0, 200}};
+    for (const Ranged& r : kSettings) {
+        if (r.entry != entry)
+            continue;
+        const int value = GetProfileInt("Settings", entry, r.fallback);
+        return value < r.low || value > r.high ? r.fallback : value;
+    }
+    return 0;
 }
 
 // ---------------------------------------------------------------------------------------------
