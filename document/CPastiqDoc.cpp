@@ -28,6 +28,7 @@ namespace {
 constexpr char kMagicLine[] = "-psq1.0-";
 constexpr char kEndTag[] = "EOF";
 constexpr UINT kValueLineMax = 255; // the longest value line read, in bytes
+constexpr size_t kPathMax = 4095;   // the longest path the system allows, in bytes
 
 // Rows, marks and offsets from a work-state file are kept within this distance of 0, so that no
 // sum or product of them with image sizes can overflow an int.
@@ -653,9 +654,6 @@ void CPastiqDoc::LoadWorkState(CArchive& ar)
         ar.SetFormatRejected();
         return;
     }
-    m_drawFunc.DeleteAllEdges(m_gapFillParam.m_borders);
-    m_currentBorder = nullptr;
-
     char value[kValueLineMax + 1];
     // The next value line as a number, held within [low, high]; false at the end of the file.
     auto readNumber = [&](int& out, int low, int high) {
@@ -664,9 +662,16 @@ void CPastiqDoc::LoadWorkState(CArchive& ar)
         out = std::clamp(CVexadraw::StringToInt(value), low, high);
         return true;
     };
+    // The next line as a path, whole; false when it is longer than any path the system allows or
+    // holds a byte no path can hold. At the end of the file the path stays as it was.
     auto readPath = [&](CString& out) {
-        if (ar.ReadString(value, kValueLineMax))
-            out = value;
+        CString line;
+        if (!ar.ReadString(line))
+            return true;
+        if (line.size() > kPathMax || line.find('\0') != CString::npos)
+            return false;
+        out = std::move(line);
+        return true;
     };
 
     const int lim = kFileValueLimit;
@@ -695,16 +700,25 @@ void CPastiqDoc::LoadWorkState(CArchive& ar)
         {&m_source2.m_bright[0], &m_source2.m_bright[1], &m_source2.m_bright[2]},
     };
 
+    // What is read goes to the document only once the whole file has been read: a file found
+    // malformed half-way changes nothing.
+    int numbers[std::size(numberTags)][3] = {};
+    for (size_t t = 0; t < std::size(numberTags); t++)
+        for (int i = 0; i < numberTags[t].count; i++)
+            numbers[t][i] = *numberFields[t][i];
+    CString files[2] = {m_source1.m_file, m_source2.m_file};
+    std::vector<CTeachEdge> edges;
+
     CString tag;
     while (ar.ReadString(tag)) {
         if (tag == kEndTag)
             break;
-        if (tag == "[FILE1]") {
-            readPath(m_source1.m_file);
-            continue;
-        }
-        if (tag == "[FILE2]") {
-            readPath(m_source2.m_file);
+        if (tag == "[FILE1]" || tag == "[FILE2]") {
+            if (!readPath(files[tag == "[FILE1]" ? 0 : 1])) {
+                ShowMessage(kBadFormat);
+                ar.SetFormatRejected();
+                return;
+            }
             continue;
         }
         if (tag == "[BORDER]") {
@@ -725,18 +739,26 @@ void CPastiqDoc::LoadWorkState(CArchive& ar)
                     edge.m_strength[i] = strength;
                 }
             }
-            m_drawFunc.AddEdge(m_gapFillParam.m_borders, edge);
+            edges.push_back(edge);
             continue;
         }
         for (size_t t = 0; t < std::size(numberTags); t++) {
             if (tag != numberTags[t].tag)
                 continue;
             for (int i = 0; i < numberTags[t].count; i++)
-                readNumber(*numberFields[t][i], numberTags[t].low, numberTags[t].high);
+                readNumber(numbers[t][i], numberTags[t].low, numberTags[t].high);
             break;
         }
         // Any other line is skipped.
     }
+    for (size_t t = 0; t < std::size(numberTags); t++)
+        for (int i = 0; i < numberTags[t].count; i++)
+            *numberFields[t][i] = numbers[t][i];
+    m_source1.m_file = std::move(files[0]);
+    m_source2.m_file = std::move(files[1]);
+    m_drawFunc.DeleteAllEdges(m_gapFillParam.m_borders);
+    for (const CTeachEdge& edge : edges)
+        m_drawFunc.AddEdge(m_gapFillParam.m_borders, edge);
     m_currentBorder = m_gapFillParam.m_borders.GetHeadPosition();
 }
 
