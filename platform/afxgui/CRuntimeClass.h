@@ -49,15 +49,17 @@ CRuntimeClass* AfxRuntimeClassOf()
 // The query is declared the same way at every level, the first one included, so it carries no
 // 'override'; clang's warning about that, in a class whose other members say 'override', is
 // silenced for this one declaration.
+// clang-format off
 #if defined(__clang__)
-#define AFX_RUNTIME_CLASS_QUERY                                                                        \
-    _Pragma("clang diagnostic push")                                                                   \
-        _Pragma("clang diagnostic ignored \"-Winconsistent-missing-override\"") virtual CRuntimeClass* \
-        GetRuntimeClass() const;                                                                       \
+#define AFX_RUNTIME_CLASS_QUERY                                                    \
+    _Pragma("clang diagnostic push")                                               \
+    _Pragma("clang diagnostic ignored \"-Winconsistent-missing-override\"")        \
+    virtual CRuntimeClass* GetRuntimeClass() const;                                \
     _Pragma("clang diagnostic pop")
 #else
 #define AFX_RUNTIME_CLASS_QUERY virtual CRuntimeClass* GetRuntimeClass() const;
 #endif
+// clang-format on
 
 #define DECLARE_DYNAMIC(theClass)         \
 public:                                   \
