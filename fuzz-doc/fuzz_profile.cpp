@@ -4,6 +4,9 @@
 #include <cstdlib>
 #include <string>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include "FuzzFolder.h"
 #include "document/CPastiqDoc.h"
 #include "shell/CMainFrame.h"
@@ -23,8 +26,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     static const FuzzFolder folder;
     static long long runs = 0;
-    // A file of its own per input: the settings cache keys on the file's name and time.
-    const std::string path = folder.Write("p" + std::to_string(runs++ % 64) + ".conf", data, size);
+    // One file, its time set anew for each input: the settings cache keys on the file's name and
+    // reads it again when its time changes.
+    const std::string path = folder.Write("profile.conf", data, size);
+    const timespec times[2] = {{++runs, 0}, {runs, 0}};
+    utimensat(AT_FDCWD, path.c_str(), times, 0);
     SetProfilePath(path.c_str());
 
     const int step = CPastiqDoc::GetSettingsValue("sys_step");
