@@ -20,6 +20,7 @@
 #include "platform/cv/ImageFile.h"
 #include "platform/cv/ImageFileSize.h"
 #include "platform/ipl/IplImagePtr.h"
+#include "platform/win/FileHead.h"
 #include "platform/win/LocalMemory.h"
 
 namespace {
@@ -27,6 +28,7 @@ namespace {
 constexpr char kMagicLine[] = "-psq1.0-";
 constexpr char kEndTag[] = "EOF";
 constexpr UINT kValueLineMax = 255; // the longest value line read, in bytes
+constexpr size_t kPathMax = 4095;   // the longest path the system allows, in bytes
 
 // Rows, marks and offsets from a work-state file are kept within this distance of 0, so that no
 // sum or product of them with image sizes can overflow an int.
@@ -178,9 +180,9 @@ CPastiqDoc::CPastiqDoc()
     m_histLut.interpolateType = 0;
     m_histLutPtr = &m_histLut;
 
-    m_sysStep = GetProfileInt("Settings", "sys_step", 1);
-    m_sysHaba = GetProfileInt("Settings", "sys_haba", 5);
-    m_sysGosa = GetProfileInt("Settings", "sys_gosa", 0);
+    m_sysStep = GetSettingsValue("sys_step");
+    m_sysHaba = GetSettingsValue("sys_haba");
+    m_sysGosa = GetSettingsValue("sys_gosa");
     m_currentBorder = nullptr;
     m_resize1[0] = m_resize1[1] = -1;
     m_resize2[0] = m_resize2[1] = -1;
@@ -197,6 +199,26 @@ CPastiqDoc::~CPastiqDoc()
     m_drawFunc.DeleteAllEdges(m_gapFillParam.m_borders);
     m_currentBorder = nullptr;
     m_imageFunc.ReleaseImage(&m_composite);
+}
+
+int CPastiqDoc::GetSettingsValue(const char* entry)
+{
+    struct Ranged {
+        std::string_view entry;
+        int fallback;
+        int low;
+        int high;
+    };
+    // The defaults, and the ranges the settings page accepts.
+    static constexpr Ranged kSettings[] = {
+        {"sys_step", 1, 1, 999}, {"sys_haba", 5, 1, 100}, {"sys_gosa", 0, 0, 200}};
+    for (const Ranged& r : kSettings) {
+        if (r.entry != entry)
+            continue;
+        const int value = GetProfileInt("Settings", entry, r.fallback);
+        return value < r.low || value > r.high ? r.fallback : value;
+    }
+    return 0;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -234,8 +256,13 @@ int CPastiqDoc::DecodeInto(CSourceImage& record, const CString& path, bool setsC
     // A picture that cannot be prepared is refused from its size, read before it is decoded (the
     // plug-in's picture information, the file's header), so that nothing of its size is made; a
     // size that only the decoder finds is checked as soon as it has it. A file whose header gives
-    // no size the decoder would make is not decoded at all.
+    // no size the decoder would make is not decoded at all. Only a regular file is read at all:
+    // opening a pipe would wait for a writer, and a device or a folder holds no picture; the
+    // check opens nothing.
+    const bool regular = IsRegularFile(path.c_str());
     if (m_sysLoad == 1) {
+        if (!regular)
+            return 0;
         PictureInfo info{};
         const int described = m_imageFunc.m_spiControl.GetPictureInfo(path.c_str(), &info);
         if (info.hInfo)
@@ -254,9 +281,9 @@ int CPastiqDoc::DecodeInto(CSourceImage& record, const CString& path, bool setsC
     }
     long long width = 0;
     long long height = 0;
-    const bool sized = ReadImageFileSize(path.c_str(), &width, &height);
-    IplImage* decoded = !sized || PictureTooLarge(width, height, setsCanvas) ? nullptr
-                                                                             : cvLoadImage(path.c_str(), 1);
+    const bool refused = !regular || !ReadImageFileSize(path.c_str(), &width, &height) ||
+                         PictureTooLarge(width, height, setsCanvas);
+    IplImage* decoded = refused ? nullptr : cvLoadImage(path.c_str(), 1);
     if (decoded && PictureTooLarge(decoded->width, decoded->height, setsCanvas))
         cvReleaseImage(&decoded);
     record.m_imageFunc.ReleaseImage(&record.m_loaded);
@@ -628,9 +655,6 @@ void CPastiqDoc::LoadWorkState(CArchive& ar)
         ar.SetFormatRejected();
         return;
     }
-    m_drawFunc.DeleteAllEdges(m_gapFillParam.m_borders);
-    m_currentBorder = nullptr;
-
     char value[kValueLineMax + 1];
     // The next value line as a number, held within [low, high]; false at the end of the file.
     auto readNumber = [&](int& out, int low, int high) {
@@ -639,9 +663,16 @@ void CPastiqDoc::LoadWorkState(CArchive& ar)
         out = std::clamp(CVexadraw::StringToInt(value), low, high);
         return true;
     };
+    // The next line as a path, whole; false when it is longer than any path the system allows or
+    // holds a byte no path can hold. At the end of the file the path stays as it was.
     auto readPath = [&](CString& out) {
-        if (ar.ReadString(value, kValueLineMax))
-            out = value;
+        CString line;
+        if (!ar.ReadString(line))
+            return true;
+        if (line.size() > kPathMax || line.find('\0') != CString::npos)
+            return false;
+        out = std::move(line);
+        return true;
     };
 
     const int lim = kFileValueLimit;
@@ -670,16 +701,25 @@ void CPastiqDoc::LoadWorkState(CArchive& ar)
         {&m_source2.m_bright[0], &m_source2.m_bright[1], &m_source2.m_bright[2]},
     };
 
+    // What is read goes to the document only once the whole file has been read: a file found
+    // malformed half-way changes nothing.
+    int numbers[std::size(numberTags)][3] = {};
+    for (size_t t = 0; t < std::size(numberTags); t++)
+        for (int i = 0; i < numberTags[t].count; i++)
+            numbers[t][i] = *numberFields[t][i];
+    CString files[2] = {m_source1.m_file, m_source2.m_file};
+    std::vector<CTeachEdge> edges;
+
     CString tag;
     while (ar.ReadString(tag)) {
         if (tag == kEndTag)
             break;
-        if (tag == "[FILE1]") {
-            readPath(m_source1.m_file);
-            continue;
-        }
-        if (tag == "[FILE2]") {
-            readPath(m_source2.m_file);
+        if (tag == "[FILE1]" || tag == "[FILE2]") {
+            if (!readPath(files[tag == "[FILE1]" ? 0 : 1])) {
+                ShowMessage(kBadFormat);
+                ar.SetFormatRejected();
+                return;
+            }
             continue;
         }
         if (tag == "[BORDER]") {
@@ -700,18 +740,26 @@ void CPastiqDoc::LoadWorkState(CArchive& ar)
                     edge.m_strength[i] = strength;
                 }
             }
-            m_drawFunc.AddEdge(m_gapFillParam.m_borders, edge);
+            edges.push_back(edge);
             continue;
         }
         for (size_t t = 0; t < std::size(numberTags); t++) {
             if (tag != numberTags[t].tag)
                 continue;
             for (int i = 0; i < numberTags[t].count; i++)
-                readNumber(*numberFields[t][i], numberTags[t].low, numberTags[t].high);
+                readNumber(numbers[t][i], numberTags[t].low, numberTags[t].high);
             break;
         }
         // Any other line is skipped.
     }
+    for (size_t t = 0; t < std::size(numberTags); t++)
+        for (int i = 0; i < numberTags[t].count; i++)
+            *numberFields[t][i] = numbers[t][i];
+    m_source1.m_file = std::move(files[0]);
+    m_source2.m_file = std::move(files[1]);
+    m_drawFunc.DeleteAllEdges(m_gapFillParam.m_borders);
+    for (const CTeachEdge& edge : edges)
+        m_drawFunc.AddEdge(m_gapFillParam.m_borders, edge);
     m_currentBorder = m_gapFillParam.m_borders.GetHeadPosition();
 }
 

@@ -162,6 +162,10 @@ public:
     int m_sysHaba;
     int m_sysGosa;
 
+    // "sys_step", "sys_haba" or "sys_gosa" of the profile's "Settings", held to the range the
+    // settings page accepts: a value outside it reads as the setting's default, as a missing one does.
+    static int GetSettingsValue(const char* entry);
+
 private:
     void Broadcast(UINT message, int code);
     // Decodes the path into the record; 0 when it cannot be decoded or cannot be prepared: image 1

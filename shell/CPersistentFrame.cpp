@@ -13,9 +13,14 @@ const char* const kSection = "Window size";
 constexpr int kBorderWidth = 1;
 constexpr int kBorderHeight = 1;
 
+// Window coordinates are 16-bit on the display server: a stored rectangle beyond them is none the
+// program wrote, and its width or height would not even fit an int.
+constexpr long long kCoordinateLimit = 32767;
+
 // A decimal conversion that skips leading blanks, takes an optional sign and stops at the first
-// non-digit; no digits give 0. Reads nothing past the text's end.
-int NumberAt(const CString& text, size_t offset)
+// non-digit; no digits give 0. Reads nothing past the text's end; a value beyond 10 digits stays at
+// 10 digits.
+long long NumberAt(const CString& text, size_t offset)
 {
     size_t i = offset;
     while (i < text.size() && (text[i] == ' ' || text[i] == '\t'))
@@ -31,7 +36,7 @@ int NumberAt(const CString& text, size_t offset)
             value = value * 10 + (text[i] - '0');
         ++i;
     }
-    return static_cast<int>(negative ? -value : value);
+    return negative ? -value : value;
 }
 
 } // namespace
@@ -55,9 +60,15 @@ BOOL CPersistentFrame::PreCreateWindow(CREATESTRUCT& cs)
 
 RECT CPersistentFrame::ParseRect(const CString& text)
 {
+    const RECT fallback{0, 0, 1024, 740};
     if (text.empty())
-        return RECT{0, 0, 1024, 740};
-    return RECT{NumberAt(text, 0), NumberAt(text, 5), NumberAt(text, 10), NumberAt(text, 15)};
+        return fallback;
+    const long long edges[4] = {NumberAt(text, 0), NumberAt(text, 5), NumberAt(text, 10), NumberAt(text, 15)};
+    for (long long edge : edges)
+        if (edge < -kCoordinateLimit - 1 || edge > kCoordinateLimit)
+            return fallback;
+    return RECT{static_cast<LONG>(edges[0]), static_cast<LONG>(edges[1]), static_cast<LONG>(edges[2]),
+                static_cast<LONG>(edges[3])};
 }
 
 CString CPersistentFrame::FormatRect(const RECT& rect)

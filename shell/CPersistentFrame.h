@@ -15,7 +15,8 @@ public:
     afx_msg void OnDestroy() override;
 
     // The stored "Rect" text read as a rectangle: decimal numbers at character offsets 0, 5, 10
-    // and 15; an empty text is (0, 0, 1024, 740). An offset past the text's end reads as 0.
+    // and 15; an empty text is (0, 0, 1024, 740), and so is a text with a number beyond the
+    // display's 16-bit coordinates. An offset past the text's end reads as 0.
     static RECT ParseRect(const CString& text);
     // The rectangle as stored: "%04d %04d %04d %04d".
     static CString FormatRect(const RECT& rect);

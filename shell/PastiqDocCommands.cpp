@@ -209,9 +209,9 @@ void CPastiqDoc::OnSaveRightHistogram()
 void CPastiqDoc::OnSystemSettings()
 {
     CSysProSeet sheet("設定", nullptr, 0, this);
-    sheet.m_configPage.m_sysStep = GetProfileInt("Settings", "sys_step", 1);
-    sheet.m_configPage.m_sysHaba = GetProfileInt("Settings", "sys_haba", 5);
-    sheet.m_configPage.m_sysGosa = GetProfileInt("Settings", "sys_gosa", 0);
+    sheet.m_configPage.m_sysStep = GetSettingsValue("sys_step");
+    sheet.m_configPage.m_sysHaba = GetSettingsValue("sys_haba");
+    sheet.m_configPage.m_sysGosa = GetSettingsValue("sys_gosa");
     sheet.m_configPage.m_sysLoad = GetProfileInt("Settings", "sys_load", 0);
     if (sheet.DoModal() != IDOK)
         return;

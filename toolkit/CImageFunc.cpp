@@ -15,6 +15,7 @@
 
 namespace {
 
+// The size of the header layout read here; later layouts (108 and 124 bytes) begin with it.
 constexpr int kHeaderSize = 40;
 
 bool HasPixels(const IplImage* image)
@@ -73,6 +74,12 @@ long long TableEntries(const BITMAPINFOHEADER& header)
     }
     const long long full = 1LL << bits;
     return header.biClrUsed != 0 && header.biClrUsed < full ? header.biClrUsed : full;
+}
+
+// The colour table, which follows the header's own size.
+const BYTE* ColourTable(const BITMAPINFOHEADER& header)
+{
+    return reinterpret_cast<const BYTE*>(&header) + header.biSize;
 }
 
 // Applies a one-channel table of 256 levels from src to dst through the image library, in the
@@ -319,7 +326,7 @@ int CImageFunc::GetDibPixel(const CDecodedPicture& picture, int x, int y)
     if (index >= TableEntries(*header)) {
         return 0;
     }
-    const BYTE* entry = reinterpret_cast<const BYTE*>(header) + kHeaderSize + 4 * index;
+    const BYTE* entry = ColourTable(*header) + 4 * index;
     return (entry[0] << 16) | (entry[1] << 8) | entry[2];
 }
 
@@ -345,8 +352,7 @@ void CImageFunc::CopyDibToImage(const CDecodedPicture& picture, IplImage* dst)
     std::array<BYTE, 4 * 256> palette{};
     if (header != nullptr) {
         const long long entries = std::min<long long>(TableEntries(*header), 256);
-        std::memcpy(palette.data(), reinterpret_cast<const BYTE*>(header) + kHeaderSize,
-                    static_cast<std::size_t>(4 * entries));
+        std::memcpy(palette.data(), ColourTable(*header), static_cast<std::size_t>(4 * entries));
     }
     const BYTE* table = palette.data();
     const int bytesRead = bitCount >= 24 ? 3 : 1;
@@ -521,13 +527,14 @@ int CImageFunc::LoadPicture(const char* path, CDecodedPicture& picture)
     delete[] picture.m_bits;
     picture.m_bits = nullptr;
 
-    // What the plug-in handed back must hold what its header announces: a header, the colour table
-    // of an indexed picture (biClrUsed entries when it names fewer than the bit count can index)
-    // and every row. Anything less is refused rather than read beyond
-    // its end; the handles stay in the record like after a failed copy.
+    // What the plug-in handed back must hold what its header announces: a header of at least the
+    // layout read here, of its own size (biSize), then the colour table of an indexed picture
+    // (biClrUsed entries when it names fewer than the bit count can index) and every row. Anything
+    // less is refused rather than read beyond its end; the handles stay in the record like after a
+    // failed copy.
     const BITMAPINFOHEADER* header = picture.m_lockedHeader;
     if (header == nullptr || picture.m_lockedBits == nullptr ||
-        LocalSize(picture.m_hInfo) < static_cast<std::size_t>(kHeaderSize)) {
+        LocalSize(picture.m_hInfo) < static_cast<std::size_t>(kHeaderSize) || header->biSize < kHeaderSize) {
         return 0;
     }
     const long long w = header->biWidth;
@@ -541,7 +548,7 @@ int CImageFunc::LoadPicture(const char* path, CDecodedPicture& picture)
     const long long bitsSize = rowLength * h;
     const std::size_t tableSize = static_cast<std::size_t>(4 * TableEntries(*header));
     if (bitsSize > INT_MAX || LocalSize(picture.m_hBits) < static_cast<std::size_t>(bitsSize) ||
-        LocalSize(picture.m_hInfo) < kHeaderSize + tableSize) {
+        LocalSize(picture.m_hInfo) < header->biSize + tableSize) {
         return 0;
     }
     picture.m_rowPadding = static_cast<int>(rowLength - pixelBytes);

@@ -19,8 +19,12 @@ public:
     explicit CDlgWait(CPastiqView* view);
     ~CDlgWait() override;
 
-    // The window, shown at once; it has no owner.
+    // The window, shown at once; it has no owner. It hides the dialog's general form on purpose:
+    // the progress window is made from its own template only.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Woverloaded-virtual"
     BOOL Create();
+#pragma GCC diagnostic pop
     // The stop button: enabled for 1, disabled for any other value.
     void EnableCancel(int enable);
 

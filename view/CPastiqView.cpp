@@ -1063,7 +1063,9 @@ void CPastiqView::OnLButtonDown(UINT nFlags, CPoint point)
     CDrawFunc& geometry = doc->m_drawFunc;
     CTeachEdge hit{};
     POSITION hitPos = nullptr;
-    auto hitTest = [&] { return geometry.HitTestEdge(borders, POINT{x, y}, xL, xR, 4, hit, hitPos, rho); };
+    auto hitTest = [&] {
+        return geometry.HitTestEdge(borders, POINT{at.x, at.y}, at.xL, at.xR, 4, hit, hitPos, rho);
+    };
     auto selected = [&]() -> CTeachEdge* {
         return doc->m_currentBorder ? static_cast<CTeachEdge*>(borders.GetAt(doc->m_currentBorder)) : nullptr;
     };
@@ -1141,7 +1143,8 @@ void CPastiqView::OnMouseMove(UINT nFlags, CPoint point)
     CTeachEdge hit{};
     POSITION hitPos = nullptr;
     auto onBoundary = [&] {
-        return doc->m_drawFunc.HitTestEdge(borders, POINT{x, y}, xL, xR, 4, hit, hitPos, doc->m_moveY) != 0;
+        return doc->m_drawFunc.HitTestEdge(borders, POINT{at.x, at.y}, at.xL, at.xR, 4, hit, hitPos,
+                                           doc->m_moveY) != 0;
     };
     auto show = [](UINT id) { SetCursor(AfxFindCursor(id)); };
 

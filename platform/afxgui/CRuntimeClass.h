@@ -46,10 +46,25 @@ CRuntimeClass* AfxRuntimeClassOf()
 
 #define RUNTIME_CLASS(theClass) (AfxRuntimeClassOf<theClass>())
 
+// The query is declared the same way at every level, the first one included, so it carries no
+// 'override'; clang's warning about that, in a class whose other members say 'override', is
+// silenced for this one declaration.
+// clang-format off
+#if defined(__clang__)
+#define AFX_RUNTIME_CLASS_QUERY                                                    \
+    _Pragma("clang diagnostic push")                                               \
+    _Pragma("clang diagnostic ignored \"-Winconsistent-missing-override\"")        \
+    virtual CRuntimeClass* GetRuntimeClass() const;                                \
+    _Pragma("clang diagnostic pop")
+#else
+#define AFX_RUNTIME_CLASS_QUERY virtual CRuntimeClass* GetRuntimeClass() const;
+#endif
+// clang-format on
+
 #define DECLARE_DYNAMIC(theClass)         \
 public:                                   \
     static CRuntimeClass afxRuntimeClass; \
-    virtual CRuntimeClass* GetRuntimeClass() const;
+    AFX_RUNTIME_CLASS_QUERY
 
 #define DECLARE_DYNCREATE(theClass) \
     DECLARE_DYNAMIC(theClass)       \

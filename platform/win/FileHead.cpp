@@ -1,6 +1,7 @@
 #include "platform/win/FileHead.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -33,4 +34,10 @@ long ReadFileHead(const char* path, void* buffer, std::size_t size)
     }
     ::close(fd);
     return failed ? -1 : static_cast<long>(got);
+}
+
+bool IsRegularFile(const char* path)
+{
+    struct stat info {};
+    return path != nullptr && ::stat(path, &info) == 0 && S_ISREG(info.st_mode);
 }

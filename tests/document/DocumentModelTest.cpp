@@ -71,6 +71,40 @@ TEST_F(DocTest, TheSettingsAreReadFromTheProfileOnceAtConstruction)
     EXPECT_EQ(d.m_sysFitting, 1);
 }
 
+TEST_F(DocTest, SettingsOutsideTheSettingsPagesRangesReadAsTheirDefaults)
+{
+    // The profile file as a user or another program may leave it: each setting is held to what the
+    // settings page accepts (step 1-999, width 1-100, noise 0-200), otherwise it is its default.
+    struct Case {
+        const char* step;
+        const char* haba;
+        const char* gosa;
+        int sysStep, sysHaba, sysGosa;
+    };
+    const Case cases[] = {
+        {"-2147483648", "-2147483648", "-2147483648", 1, 5, 0},
+        {"2147483647", "2147483647", "2147483647", 1, 5, 0},
+        {"99999999999", "1e3", "text", 1, 5, 0},
+        {"0", "0", "-1", 1, 5, 0},
+        {"1000", "101", "201", 1, 5, 0},
+        {"1", "1", "0", 1, 1, 0},
+        {"999", "100", "200", 999, 100, 200},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.step);
+        // A file of its own per case, so that nothing cached of the previous one is read.
+        const std::string profile = WriteFile("p" + std::to_string(n++) + ".conf",
+                                              std::string("[Settings]\nsys_step=") + c.step +
+                                                  "\nsys_haba=" + c.haba + "\nsys_gosa=" + c.gosa + "\n");
+        SetProfilePath(profile.c_str());
+        CPastiqDoc& d = NewDoc();
+        EXPECT_EQ(d.m_sysStep, c.sysStep);
+        EXPECT_EQ(d.m_sysHaba, c.sysHaba);
+        EXPECT_EQ(d.m_sysGosa, c.sysGosa);
+    }
+}
+
 TEST_F(DocTest, ResetKeepsWhatDescribesTheImageAndDropsWhatIsDerived)
 {
     CPastiqDoc& d = NewDoc();

@@ -2,13 +2,20 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
+#include <functional>
+#include <thread>
 #include <vector>
 
 #include <opencv2/imgproc.hpp>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "DocTestSupport.h"
 #include "platform/cv/Surf.h"
@@ -140,6 +147,30 @@ private:
     cv::MatAllocator* m_std;
     cv::MatAllocator* m_previous;
 };
+
+// Runs the load on a thread of its own and tells whether it ended within a few seconds. A load
+// left waiting on the pipe is then released by writers opening and closing it, so that the test
+// fails instead of hanging.
+bool EndsWithoutWaiting(const std::string& pipe, const std::function<void()>& load)
+{
+    std::atomic<bool> done{false};
+    std::thread loader([&] {
+        load();
+        done = true;
+    });
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!done && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    const bool inTime = done;
+    while (!done) {
+        const int fd = open(pipe.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+        if (fd >= 0)
+            close(fd);
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    loader.join();
+    return inTime;
+}
 
 } // namespace
 
@@ -386,6 +417,46 @@ TEST_F(DocTest, ThePlugInDecoderIsUsedWhenChosen)
     // A file the plug-ins do not take: the load fails and the record keeps its image.
     EXPECT_EQ(d.LoadLeftImage(WriteFlat("c.png", 8, 8)), 0);
     EXPECT_EQ(d.m_source1.m_loaded, loaded);
+}
+
+// A named pipe, a folder or a device picked as a picture is a failed load, through either decoder
+// and from a work-state file alike; nothing opens it, so no load waits for a writer.
+TEST_F(DocTest, OnlyRegularFilesAreOpenedAsPictures)
+{
+    const std::string pipe = Path("pipe.bmp");
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    const std::string folder = Path("folder.bmp");
+    std::filesystem::create_directory(folder);
+    const std::string good = WriteFlat("good.bmp", 40, 30);
+    const auto plugins = std::filesystem::path(Path("spi"));
+    std::filesystem::create_directories(plugins);
+    std::filesystem::copy_file(std::filesystem::path(OSTREL_PLUGIN_DIR) / "bmp.spi", plugins / "bmp.spi");
+    const auto previous = std::filesystem::current_path();
+
+    for (int sysLoad : {0, 1}) {
+        WriteProfileInt("Settings", "sys_load", sysLoad);
+        std::filesystem::current_path(plugins);
+        CPastiqDoc& d = NewDoc();
+        std::filesystem::current_path(previous);
+        for (const std::string& path : {pipe, folder, std::string("/dev/null")}) {
+            for (int slot : {1, 2}) {
+                SCOPED_TRACE(testing::Message() << path << " as image " << slot << ", sys_load " << sysLoad);
+                messages.clear();
+                EXPECT_TRUE(EndsWithoutWaiting(
+                    pipe, [&] { d.OpenImages(slot == 1 ? path : good, slot == 1 ? good : path); }));
+                EXPECT_EQ(messages,
+                          std::vector<std::string>{
+                              (slot == 1 ? "画像ﾌｧｲﾙ1が開けません：" : "画像ﾌｧｲﾙ2が開けません：") + path});
+            }
+        }
+        const std::string work = WriteFile("w.psq",
+                                           "-psq1.0-\n[FILE1]\n" + good + "\n[FILE2]\n" + pipe + "\nEOF\n");
+        messages.clear();
+        BOOL opened = TRUE;
+        EXPECT_TRUE(EndsWithoutWaiting(pipe, [&] { opened = d.OpenDocumentFile(work.c_str()); }));
+        EXPECT_FALSE(opened);
+        EXPECT_EQ(messages, std::vector<std::string>{"画像ﾌｧｲﾙ2が開けません：" + pipe});
+    }
 }
 
 // Photo-like pictures (large enough for the colour images to get pages of their own) are prepared

@@ -212,6 +212,7 @@ TEST_F(WorkStateTest, ReadingFollowsTheTagsLineByLine)
 {
     using Change = std::function<void(State&)>;
     const std::string p300(300, 'q');
+    const std::string p4095 = "/" + std::string(4094, 'r');
     const struct {
         std::string body; // after the magic line
         Change change;    // from the baseline, beyond the boundaries being replaced
@@ -228,11 +229,13 @@ TEST_F(WorkStateTest, ReadingFollowsTheTagsLineByLine)
          }},
         {"[FILE1]\nx.png\n[FILE1]\ny.png\n", [](State& s) { s.file1 = "y.png"; }},
         {"[FILE2]\n\n", [](State& s) { s.file2 = ""; }},
+        // A path is read whole, up to the longest path the system allows.
         {"[FILE1]\n" + p300 + "\n[TRIM1]\n5\n",
          [&](State& s) {
-             s.file1 = p300.substr(0, 255);
+             s.file1 = p300;
              s.trim1 = 5;
          }},
+        {"[FILE2]\n" + p4095 + "\r\n", [&](State& s) { s.file2 = p4095; }},
         {"[MOVEY]\n-9\nEOF\n[MOVEX]\n5\n", [](State& s) { s.moveY = -9; }},
         {"[RESIZE2]\n100\n", [](State& s) { s.r2[0] = 100; }}, // the file ends: the rest stays
         {"[MOVEX]", [](State&) {}},
@@ -303,12 +306,25 @@ TEST_F(WorkStateTest, ReadingFollowsTheTagsLineByLine)
     EXPECT_TRUE(messages.empty());
 }
 
-TEST_F(WorkStateTest, AForeignFirstLineChangesNothingAndFailsTheOpen)
+TEST_F(WorkStateTest, AMalformedFileChangesNothingAndFailsTheOpen)
 {
-    for (const char* first : {"-psq1.0- ", "-PSQ1.0-", "psq", "", "\xef\xbb\xbf-psq1.0-"}) {
-        SCOPED_TRACE(first);
+    // A foreign first line, or a path line no path can be (longer than the system allows, or
+    // holding a zero byte), also after values and boundaries were read.
+    const std::string values = "-psq1.0-\n[MOVEX]\n9\n[BORDER]\n2\n1\n50\n2\n50\n[FILE2]\nb.png\n[FILE1]\n";
+    const std::string files[] = {
+        "-psq1.0- \n[MOVEX]\n9\nEOF\n",
+        "-PSQ1.0-\n[MOVEX]\n9\nEOF\n",
+        "psq\n[MOVEX]\n9\nEOF\n",
+        "\n[MOVEX]\n9\nEOF\n",
+        "\xef\xbb\xbf-psq1.0-\n[MOVEX]\n9\nEOF\n",
+        values + "/" + std::string(4095, 'r') + "\nEOF\n",
+        values + "/" + std::string(9000, 'r'),
+        values + std::string("a\0b.png\nEOF\n", 12),
+    };
+    for (const std::string& file : files) {
+        SCOPED_TRACE(file.substr(0, 80));
         messages.clear();
-        EXPECT_FALSE(ReadOnly(std::string(first) + "\n[MOVEX]\n9\nEOF\n"));
+        EXPECT_FALSE(ReadOnly(file));
         EXPECT_EQ(messages, std::vector<std::string>{kBadFormat});
         EXPECT_EQ(Capture(*doc), Baseline());
     }
@@ -414,7 +430,7 @@ TEST_F(WorkStateTest, BadFilesGiveTheirMessageAndLeaveTheDocumentConsistent)
         {"an image path of 300 bytes",
          "-psq1.0-\n[FILE1]\n" + longPath + "\n[FILE2]\n{B}\n",
          false,
-         {"画像ﾌｧｲﾙ1が開けません：" + longPath.substr(0, 255)},
+         {"画像ﾌｧｲﾙ1が開けません：" + longPath},
          nullptr},
         {"no path of image 2", "-psq1.0-\n[FILE1]\n{A}\n[FILE2]\n\nEOF\n", false, {}, nullptr},
         {"a foreign first line", "PSQ\n[FILE1]\n{X}\n", false, {kBadFormat}, nullptr},
@@ -489,6 +505,30 @@ TEST_F(WorkStateTest, BadFilesGiveTheirMessageAndLeaveTheDocumentConsistent)
         if (c.check)
             c.check(d);
     }
+}
+
+TEST_F(WorkStateTest, PicturesDeepInJapaneseFoldersSaveAndOpenAgain)
+{
+    // Paths of more than 330 bytes, in names of three-byte characters.
+    std::string folder;
+    while (Path(folder).size() < 330)
+        folder += "写真の長いフォルダ名/";
+    std::filesystem::create_directories(Path(folder));
+    State s = Baseline();
+    s.file1 = WriteFlat(folder + "左の画像.png", 40, 30);
+    s.file2 = WriteFlat(folder + "右の画像.png", 30, 20);
+    ASSERT_GT(s.file1.size(), 330u);
+    CPastiqDoc& d = NewDoc();
+    Apply(d, s);
+    const std::string work = Path(folder + "作業.psq");
+    ASSERT_TRUE(d.DoSave(work.c_str()));
+
+    CPastiqDoc& other = NewDoc();
+    ASSERT_TRUE(other.OpenDocumentFile(work.c_str()));
+    EXPECT_EQ(other.m_source1.m_file, s.file1);
+    EXPECT_EQ(other.m_source2.m_file, s.file2);
+    EXPECT_NE(other.m_source2.m_working, nullptr);
+    EXPECT_TRUE(messages.empty());
 }
 
 TEST_F(WorkStateTest, AnEmptyFileOpensTheCurrentImagesWithTheCurrentValues)

@@ -1,8 +1,9 @@
-// Decodes uncompressed BMP files of 1, 4, 8, 24 or 32 bits, read by hand: the header and the colour
-// table the file holds (biClrUsed entries, at most as many as the bit count indexes) in one block,
-// the rows as stored in the file in another. GetPictureInfo gives the size from the file's header
-// alone. TestSetShortBits(1) makes it hand back a pixel block one byte shorter than its header
-// announces; TestPictureCalls() counts the calls of GetPicture.
+// Decodes uncompressed BMP files of 1, 4, 8, 24 or 32 bits, read by hand: the header as the file
+// holds it (biSize bytes, at least 40) and the colour table that follows it (biClrUsed entries, at
+// most as many as the bit count indexes) in one block, the rows as stored in the file in another.
+// GetPictureInfo gives the size from the file's header alone. TestSetShortBits(1) makes it hand back
+// a pixel block one byte shorter than its header announces, TestSetShortInfo(1) a header and table
+// block one byte short; TestPictureCalls() counts the calls of GetPicture.
 #include <algorithm>
 #include <cstdio>
 #include <vector>
@@ -12,6 +13,7 @@
 namespace {
 
 int g_shortBits = 0;
+int g_shortInfo = 0;
 int g_pictureCalls = 0;
 
 bool ReadFile(const char* path, std::vector<unsigned char>& data)
@@ -39,6 +41,11 @@ unsigned Read32(const std::vector<unsigned char>& d, size_t at)
 SPI_EXPORT void TestSetShortBits(int value)
 {
     g_shortBits = value;
+}
+
+SPI_EXPORT void TestSetShortInfo(int value)
+{
+    g_shortInfo = value;
 }
 
 SPI_EXPORT int TestPictureCalls()
@@ -103,10 +110,14 @@ SPI_EXPORT int GetPicture(const char* path, LONG len, unsigned int, HLOCAL* info
     }
     // A table longer than the bit count can index keeps only the entries that can be used.
     const size_t kept = bitCount <= 8 ? std::min<size_t>(entries, 1u << bitCount) : 0;
-    *info = LocalAlloc(LHND, sizeof header + 4 * kept);
+    const size_t headerSize = std::max<size_t>(header.biSize, sizeof header);
+    const size_t infoSize = headerSize + 4 * kept - (g_shortInfo != 0 ? 1 : 0);
+    if (14 + infoSize > d.size()) {
+        return 2;
+    }
+    *info = LocalAlloc(LHND, infoSize);
     auto* infoBytes = static_cast<unsigned char*>(LocalLock(*info));
-    std::memcpy(infoBytes, &header, sizeof header);
-    std::memcpy(infoBytes + sizeof header, d.data() + 14 + header.biSize, 4 * kept);
+    std::memcpy(infoBytes, d.data() + 14, infoSize);
     LocalUnlock(*info);
     const size_t bitsBytes = rowLength * rows - (g_shortBits != 0 ? 1 : 0);
     *bits = LocalAlloc(LMEM_MOVEABLE, bitsBytes);

@@ -528,6 +528,23 @@ TEST_F(DocumentCommandsTest, SettingsSheetShowsTheProfilesStripWidthNotTheDocume
     CPropertySheet::SetModalRunner({});
 }
 
+TEST_F(DocumentCommandsTest, SettingsSheetShowsTheDefaultsOfProfileValuesOutsideItsRanges)
+{
+    WriteProfileString("Settings", "sys_step", "-2147483648");
+    WriteProfileString("Settings", "sys_haba", "101");
+    WriteProfileString("Settings", "sys_gosa", "201");
+    ASSERT_TRUE(Start());
+    std::vector<std::string> shown;
+    CPropertySheet::SetModalRunner([&](CPropertySheet& sheet) {
+        for (int id : {IDC_SYS_STEP, IDC_SYS_HABA, IDC_SYS_GOSA})
+            shown.push_back(sheet.GetPage(0)->GetDlgItem(id)->GetWindowText());
+        sheet.PressButton(PSBTN_CANCEL);
+    });
+    Command(ID_SYSTEM_SETTINGS);
+    EXPECT_EQ(shown, (std::vector<std::string>{"1", "5", "0"}));
+    CPropertySheet::SetModalRunner({});
+}
+
 TEST_F(DocumentCommandsTest, CancelledSettingsWriteNothing)
 {
     ASSERT_TRUE(Start());

@@ -274,6 +274,10 @@ TEST_F(ShellTest, StoredRectangleTextReadsAtFixedOffsets)
         {"10000 0020 1044 0760", {10000, 20, 1044, 760}},
         {"-1280 0000 -1000 0740", {-1280, 0, -1000, 0}},
         {"abcd 0020", {0, 20, 0, 0}}, // no digits, and offsets past the end read as 0
+        // Beyond the display's coordinates: the default, never a width that overflows.
+        {"32768 0000 1000 0740", {0, 0, 1024, 740}},
+        {"0000 0000 99999999999999 0740", {0, 0, 1024, 740}},
+        {"-99999999999 0000 99999999999", {0, 0, 1024, 740}},
     };
     for (const Case& c : cases) {
         const RECT r = CPersistentFrame::ParseRect(c.text);

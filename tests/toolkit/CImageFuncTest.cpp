@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdint>
 #include <cstdio>
@@ -82,18 +83,20 @@ int TableColour(int index)
     return index << 16 | 1 << 8 | 2;
 }
 
-// Writes an uncompressed BMP file: headers, colour table, then the rows as given.
+// Writes an uncompressed BMP file: headers, colour table, then the rows as given. An info header
+// longer than 40 bytes (108, 124) is the 40-byte one followed by zeros.
 void WriteBmp(const std::string& path, int width, int height, int bitCount, const std::vector<RGBQUAD>& table,
-              const std::vector<BYTE>& rows)
+              const std::vector<BYTE>& rows, DWORD headerSize = sizeof(BITMAPINFOHEADER))
 {
     BITMAPINFOHEADER header{};
-    header.biSize = sizeof header;
+    header.biSize = headerSize;
     header.biWidth = width;
     header.biHeight = height;
     header.biPlanes = 1;
     header.biBitCount = static_cast<WORD>(bitCount);
     header.biClrUsed = static_cast<DWORD>(table.size());
-    const DWORD offBits = 14 + sizeof header + 4 * static_cast<DWORD>(table.size());
+    const DWORD written = std::max<DWORD>(headerSize, sizeof header);
+    const DWORD offBits = 14 + written + 4 * static_cast<DWORD>(table.size());
     const DWORD fileSize = offBits + static_cast<DWORD>(rows.size());
     BYTE fileHeader[14] = {'B', 'M'};
     std::memcpy(fileHeader + 2, &fileSize, 4);
@@ -102,6 +105,10 @@ void WriteBmp(const std::string& path, int width, int height, int bitCount, cons
     ASSERT_NE(file, nullptr);
     std::fwrite(fileHeader, 1, sizeof fileHeader, file);
     std::fwrite(&header, 1, sizeof header, file);
+    const std::vector<BYTE> rest(written - sizeof header, 0);
+    if (!rest.empty()) {
+        std::fwrite(rest.data(), 1, rest.size(), file);
+    }
     if (!table.empty()) {
         std::fwrite(table.data(), 4, table.size(), file);
     }
@@ -416,6 +423,49 @@ TEST(CImageFunc, ColourTablesAreReadAsFarAsThePictureHasThem)
     HandMadeDib dib(3, 1, 8, 1, {1, 0, 9, 0}, Table(2));
     EXPECT_EQ(func.GetDibPixel(dib.picture, 0, 0), TableColour(1));
     EXPECT_EQ(func.GetDibPixel(dib.picture, 2, 0), 0);
+}
+
+TEST(CImageFunc, ColourTablesFollowTheHeadersOwnSize)
+{
+    // A plug-in hands back the header as the file has it: 40 bytes, or 108 and 124 for the later
+    // layouts. The table follows the header's own size; a block too short for header and table, or a
+    // header smaller than the 40-byte layout, is refused.
+    PluginFolder folder{"bmp.spi"};
+    folder.Enter();
+    CImageFunc func;
+    auto setShortInfo = reinterpret_cast<void (*)(int)>(
+        GetProcAddress(func.m_spiControl[0].m_hModule, "TestSetShortInfo"));
+    ASSERT_NE(setShortInfo, nullptr);
+    struct Case {
+        DWORD headerSize;
+        int shortInfo;
+        int loaded;
+    };
+    const Case cases[] = {{40, 0, 1}, {108, 0, 1}, {124, 0, 1}, {40, 1, 0}, {108, 1, 0}, {124, 1, 0}, {12, 0, 0}};
+    const std::vector<BYTE> rows = {2, 0, 1, 0};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.headerSize << (c.shortInfo ? " short" : ""));
+        const std::string file = folder.File("t.bmp");
+        WriteBmp(file, 3, 1, 8, Table(3), rows, c.headerSize);
+        setShortInfo(c.shortInfo);
+        CDecodedPicture picture;
+        ASSERT_EQ(func.LoadPicture(file.c_str(), picture), c.loaded);
+        if (c.loaded == 0) {
+            EXPECT_EQ(picture.m_bits, nullptr);
+            continue;
+        }
+        ImageGuard image{func};
+        func.CreateRgbaImage(&image.image, 3, 1);
+        func.CopyDibToImage(picture, image.image);
+        for (int x = 0; x < 3; ++x) {
+            const int colour = TableColour(rows[static_cast<size_t>(x)]);
+            EXPECT_EQ(func.GetDibPixel(picture, x, 0), colour) << x;
+            const BYTE bgra[4] = {static_cast<BYTE>(colour >> 16), static_cast<BYTE>(colour >> 8),
+                                  static_cast<BYTE>(colour), 255};
+            EXPECT_EQ(std::memcmp(At(image.image, x, 0), bgra, 4), 0) << x;
+        }
+    }
+    setShortInfo(0);
 }
 
 TEST(CImageFunc, ReleaseHandlesGivesBackOnlyTheHandles)
