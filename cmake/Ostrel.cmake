@@ -37,6 +37,8 @@ function(ostrel_test name dir)
   endif()
   gtest_discover_tests(${name}
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;OSTREL_TEST_DATA=${CMAKE_CURRENT_SOURCE_DIR}/data"
+    # Qt's own settings (the file dialog's columns and history) go to the build tree, not the user's.
+    PROPERTIES ENVIRONMENT
+      "QT_QPA_PLATFORM=offscreen;OSTREL_TEST_DATA=${CMAKE_CURRENT_SOURCE_DIR}/data;XDG_CONFIG_HOME=${CMAKE_CURRENT_BINARY_DIR}/config"
     DISCOVERY_TIMEOUT 60)
 endfunction()

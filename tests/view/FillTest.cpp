@@ -732,6 +732,13 @@ TEST_F(LargeFillTest, PreviewAndFillMakeNoCopyOfTheCanvas)
 // leave hardly more in use than before them (the strip kept for the post-filters).
 TEST_F(LargeFillTest, TenFillsLeaveMemoryWhereOneLeavesIt)
 {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "AddressSanitizer holds freed memory in quarantine; its leak check covers this build";
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+    GTEST_SKIP() << "AddressSanitizer holds freed memory in quarantine; its leak check covers this build";
+#endif
+#endif
     auto fill = [&](int kind) {
         Send(VC_DETAILED_FILL);
         ASSERT_NE(view->m_dlgWait, nullptr);
