@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <QRegularExpression>
 #include <QShortcut>
+#include <QSignalBlocker>
 #include <QTabWidget>
 #include <QTextBrowser>
 #include <QTextDocument>
@@ -131,6 +132,12 @@ public:
             if (row >= 0 && row < static_cast<int>(m_topics.size()))
                 m_browser->setSource(QUrl(m_topics[row].local));
         });
+        // Whichever way a page comes (contents, link, back, forward, search result), the contents
+        // mark its entry, or none when it has none, without opening the entry's page again.
+        QObject::connect(m_browser, &QTextBrowser::sourceChanged, this, [this](const QUrl& url) {
+            const QSignalBlocker following(m_contents);
+            m_contents->setCurrentRow(TopicRow(url));
+        });
 
         auto* search = new QWidget(m_tabs);
         auto* searchLayout = new QVBoxLayout(search);
@@ -182,6 +189,23 @@ public:
     QListWidget* Results() const { return m_results; }
 
 private:
+    // The contents entry of a page, -1 when it has none; a part of the page does not matter.
+    int TopicRow(const QUrl& page) const
+    {
+        const QString path = PagePath(page);
+        for (size_t i = 0; i < m_topics.size(); ++i)
+            if (PagePath(QUrl(m_topics[i].local)).compare(path, Qt::CaseInsensitive) == 0)
+                return static_cast<int>(i);
+        return -1;
+    }
+    static QString PagePath(const QUrl& page)
+    {
+        QString path = page.path();
+        while (path.startsWith('/'))
+            path.remove(0, 1);
+        return path;
+    }
+
     std::shared_ptr<ChmFile> m_file;
     std::vector<Topic> m_topics;
     QTabWidget* m_tabs = nullptr;

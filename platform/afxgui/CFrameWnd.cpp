@@ -17,6 +17,7 @@
 #include <algorithm>
 
 #include "platform/afx/CDocument.h"
+#include "platform/afxgui/AfxMenuBar.h"
 #include "platform/afxgui/CCmdUI.h"
 #include "platform/afxgui/CControlBar.h"
 #include "platform/afxgui/CCreateContext.h"
@@ -366,7 +367,8 @@ void CFrameWnd::OnIdleUpdateCmdUI()
 void CFrameWnd::BuildMenu(const std::vector<AfxMenuItem>& popups)
 {
     auto* window = static_cast<QMainWindow*>(GetWidget());
-    QMenuBar* bar = window->menuBar();
+    auto* bar = new AfxMenuBar(window);
+    window->setMenuBar(bar);
     for (const AfxMenuItem& popup : popups) {
         if (popup.kind != AfxMenuItem::Popup)
             continue;

@@ -12,6 +12,7 @@
 #include <QDialogButtonBox>
 #include <QElapsedTimer>
 #include <QLabel>
+#include <QImage>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMenu>
@@ -28,6 +29,7 @@
 #include <functional>
 #include <iterator>
 #include <sstream>
+#include <vector>
 
 #include "common/UserInput.h"
 #include "platform/afxgui/CPropertySheet.h"
@@ -70,6 +72,24 @@ int GrooveRow(QSlider& slider)
         ->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderGroove, &slider)
         .center()
         .y();
+}
+
+// The menu bar's titles that it paints highlighted now: those whose area, as the bar paints it,
+// is for the most part the palette's highlight colour.
+std::vector<int> HighlightedTitles(QMenuBar& bar)
+{
+    const QRgb highlight = bar.palette().color(QPalette::Highlight).rgb();
+    std::vector<int> titles;
+    for (int i = 0; i < bar.actions().size(); ++i) {
+        const QImage title = bar.grab(bar.actionGeometry(bar.actions().at(i))).toImage();
+        int painted = 0;
+        for (int y = 0; y < title.height(); ++y)
+            for (int x = 0; x < title.width(); ++x)
+                painted += title.pixel(x, y) == highlight;
+        if (painted * 2 > title.width() * title.height())
+            titles.push_back(i);
+    }
+    return titles;
 }
 
 class UserInputTest : public ShellTest {
@@ -429,6 +449,61 @@ TEST_F(UserInputTest, ArrowsInAnOpenMenuWalkTheMenusAndLeaveImageTwoWhereItIs)
         EXPECT_EQ(doc.m_moveX, moveX);
         UserKey(top, Qt::Key_Right);
         EXPECT_EQ(doc.m_moveX, moveX + 1);
+    }
+}
+
+TEST_F(UserInputTest, MenuBarHoldingTheKeysAfterAMenuShowsItsTitleUntilEscape)
+{
+    StartWithImages();
+    QWidget* top = Frame()->GetWidget();
+    QMenuBar& menuBar = *qobject_cast<QMainWindow*>(top)->menuBar();
+    CPastiqDoc& doc = *Doc();
+    const int moveX = doc.m_moveX;
+    const int moveY = doc.m_moveY;
+    using Titles = std::vector<int>;
+    ASSERT_EQ(HighlightedTitles(menuBar), Titles{});
+
+    const std::function<void()> openings[] = {
+        [&] {
+            QAction* title = menuBar.actions().at(1);
+            EXPECT_TRUE(UserClick(&menuBar, Qt::LeftButton, menuBar.actionGeometry(title).center()));
+        },
+        [&] { UserKey(top, Qt::Key_V, Qt::AltModifier); },
+    };
+    for (const auto& open : openings) {
+        open();
+        ASSERT_EQ(QApplication::activePopupWidget(), Frame()->GetMenuPopup(1));
+        EXPECT_EQ(HighlightedTitles(menuBar), Titles{1});
+        // One Escape closes the menu; the bar keeps the keys and shows on which title they are.
+        UserKey(top, Qt::Key_Escape);
+        ASSERT_EQ(QApplication::activePopupWidget(), nullptr);
+        EXPECT_EQ(top->focusWidget(), &menuBar);
+        EXPECT_EQ(HighlightedTitles(menuBar), Titles{1});
+        // Right and Left move the highlight without opening a menu.
+        UserKey(top, Qt::Key_Right);
+        EXPECT_EQ(HighlightedTitles(menuBar), Titles{2});
+        UserKey(top, Qt::Key_Left);
+        UserKey(top, Qt::Key_Left);
+        EXPECT_EQ(HighlightedTitles(menuBar), Titles{0});
+        EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+        // Down and Enter open the highlighted title's menu; Escape comes back to the title.
+        for (Qt::Key key : {Qt::Key_Down, Qt::Key_Return}) {
+            UserKey(top, key);
+            EXPECT_EQ(QApplication::activePopupWidget(), Frame()->GetMenuPopup(0)) << key;
+            UserKey(top, Qt::Key_Escape);
+            EXPECT_EQ(QApplication::activePopupWidget(), nullptr) << key;
+            EXPECT_EQ(HighlightedTitles(menuBar), Titles{0}) << key;
+        }
+        EXPECT_EQ(doc.m_moveX, moveX);
+        EXPECT_EQ(doc.m_moveY, moveY);
+        // A second Escape gives the keys back, and the highlight goes with them.
+        UserKey(top, Qt::Key_Escape);
+        EXPECT_NE(top->focusWidget(), &menuBar);
+        EXPECT_EQ(HighlightedTitles(menuBar), Titles{});
+        UserKey(top, Qt::Key_Right);
+        EXPECT_EQ(doc.m_moveX, moveX + 1);
+        UserKey(top, Qt::Key_Left);
+        EXPECT_EQ(doc.m_moveX, moveX);
     }
 }
 
