@@ -505,6 +505,15 @@ TEST_F(UserInputTest, MenuBarHoldingTheKeysAfterAMenuShowsItsTitleUntilEscape)
         UserKey(top, Qt::Key_Left);
         EXPECT_EQ(doc.m_moveX, moveX);
     }
+    // A click elsewhere on the window, even on a part that takes no focus, gives the keys back too.
+    openings[0]();
+    UserKey(top, Qt::Key_Escape);
+    ASSERT_EQ(top->focusWidget(), &menuBar);
+    EXPECT_TRUE(UserClick(Frame()->m_statusBar.GetWidget()));
+    EXPECT_NE(top->focusWidget(), &menuBar);
+    EXPECT_EQ(HighlightedTitles(menuBar), Titles{});
+    UserKey(top, Qt::Key_Right);
+    EXPECT_EQ(doc.m_moveX, moveX + 1);
 }
 
 TEST_F(UserInputTest, PostFilterButtonsTakeNoClickNorFocusUntilTheBarIsEnabled)
