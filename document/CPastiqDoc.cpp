@@ -43,6 +43,7 @@ constexpr char kBadFormat[] = "ﾌｧｲﾙ形式が無効です。作業状態�
 constexpr char kCannotOpen1[] = "画像ﾌｧｲﾙ1が開けません：";
 constexpr char kCannotOpen2[] = "画像ﾌｧｲﾙ2が開けません：";
 constexpr char kCannotSave[] = "画像ﾌｧｲﾙを保存できません：";
+constexpr char kPathNotStorable[] = "作業状態に保存できないﾌｧｲﾙ名です：";
 constexpr char kTopNegative[] = "画像調整上の設定値がﾏｲﾅｽです。";
 constexpr char kBottomOutside[] = "画像調整下の設定値が画面外です。";
 constexpr char kLeftOrder[] = "左画像の画像ｻｲｽﾞ調整の設定の上下関係が不正です。";
@@ -604,6 +605,15 @@ void CPastiqDoc::Serialize(CArchive& ar)
 
 void CPastiqDoc::StoreWorkState(CArchive& ar)
 {
+    // A path stands on one line of the file: one holding a line end would be read back as
+    // two lines, and the file could never be opened again. Nothing is written then.
+    for (const CString* file : {&m_source1.m_file, &m_source2.m_file}) {
+        if (file->find_first_of("\r\n") != CString::npos) {
+            ShowMessage(kPathNotStorable, *file);
+            ar.SetFormatRejected();
+            return;
+        }
+    }
     auto line = [&ar](const char* text) {
         ar.WriteString(text);
         ar.WriteString("\n");

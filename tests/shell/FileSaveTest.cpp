@@ -21,6 +21,7 @@
 
 #include "platform/afxgui/FrameworkIds.h"
 #include "resources/Resource.h"
+#include "shell/CDlgOpen.h"
 
 namespace {
 
@@ -220,6 +221,46 @@ TEST_F(FileSaveTest, OnAFullDiskEverySaveLeavesTheOldFileAsItWas)
         EXPECT_EQ(messages, std::vector<std::string>{c.message + target});
         EXPECT_TRUE(ReadFile(target) == old) << "the old file changed";
         EXPECT_EQ(Files(), before) << "something was left beside it";
+        EXPECT_EQ(PathAndTitle(), pathAndTitle);
+    }
+}
+
+TEST_F(FileSaveTest, APicturePathHoldingALineEndIsNotSavedInTheWorkState)
+{
+    const std::string work = File("work.psq");
+    StartWithWorkState(work, 1);
+    const std::string stored = ReadFile(work);
+    const auto pathAndTitle = PathAndTitle();
+    const struct {
+        const char* name;
+        bool first;
+    } cases[] = {{"new\nleft.png", true}, {"new\rright.png", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        messages.clear();
+        // The picture opens through the open-images dialog, chosen with its file button.
+        const std::string picture = WriteImage(c.name, 90);
+        const std::vector<std::string> before = Files();
+        std::vector<CString> chosen{c.first ? picture : m_left, c.first ? m_right : picture};
+        CFileDialog::SetAnswerer([&chosen](CFileDialog&) {
+            CFileDialog::Answer answer{TRUE, 0, chosen.front()};
+            chosen.erase(chosen.begin());
+            return answer;
+        });
+        CDialog::SetModalRunner([](CDialog& dialog) {
+            dialog.OnCmdMsg(IDC_SELECT_FILE1, BN_CLICKED, nullptr);
+            dialog.OnCmdMsg(IDC_SELECT_FILE2, BN_CLICKED, nullptr);
+            dialog.OnOK();
+        });
+        Frame()->OnCommand(MAKEWPARAM(ID_OPEN_IMAGES, 0), 0);
+        CDialog::SetModalRunner({});
+        ASSERT_EQ((c.first ? Doc()->m_source1 : Doc()->m_source2).m_file, picture);
+        ASSERT_TRUE(messages.empty()) << messages.front();
+
+        Command(ID_FILE_SAVE);
+        EXPECT_EQ(messages, std::vector<std::string>{"作業状態に保存できないﾌｧｲﾙ名です：" + picture});
+        EXPECT_TRUE(ReadFile(work) == stored) << "the work state changed";
+        EXPECT_EQ(Files(), before);
         EXPECT_EQ(PathAndTitle(), pathAndTitle);
     }
 }
