@@ -12,7 +12,6 @@
 #include "document/CSurfPt.h"
 #include "fill/CTeachEdge.h"
 #include "platform/afx/CArchive.h"
-#include "platform/afx/CFile.h"
 #include "platform/afx/CFileException.h"
 #include "platform/afx/CWaitCursor.h"
 #include "platform/afx/MessageBox.h"
@@ -44,6 +43,7 @@ constexpr char kBadFormat[] = "ﾌｧｲﾙ形式が無効です。作業状態�
 constexpr char kCannotOpen1[] = "画像ﾌｧｲﾙ1が開けません：";
 constexpr char kCannotOpen2[] = "画像ﾌｧｲﾙ2が開けません：";
 constexpr char kCannotSave[] = "画像ﾌｧｲﾙを保存できません：";
+constexpr char kPathNotStorable[] = "作業状態に保存できないﾌｧｲﾙ名です：";
 constexpr char kTopNegative[] = "画像調整上の設定値がﾏｲﾅｽです。";
 constexpr char kBottomOutside[] = "画像調整下の設定値が画面外です。";
 constexpr char kLeftOrder[] = "左画像の画像ｻｲｽﾞ調整の設定の上下関係が不正です。";
@@ -605,6 +605,15 @@ void CPastiqDoc::Serialize(CArchive& ar)
 
 void CPastiqDoc::StoreWorkState(CArchive& ar)
 {
+    // A path stands on one line of the file: one holding a line end would be read back as
+    // two lines, and the file could never be opened again. Nothing is written then.
+    for (const CString* file : {&m_source1.m_file, &m_source2.m_file}) {
+        if (file->find_first_of("\r\n") != CString::npos) {
+            ShowMessage(kPathNotStorable, *file);
+            ar.SetFormatRejected();
+            return;
+        }
+    }
     auto line = [&ar](const char* text) {
         ar.WriteString(text);
         ar.WriteString("\n");
@@ -863,46 +872,40 @@ int CPastiqDoc::WriteHistogramFile(CSourceImage& record, const CString& path)
     const CWaitCursor wait;
     ComputeHistograms(record);
 
+    // The file is replaced whole once every line has been written; when it cannot be, the
+    // framework's message names it and the old file stays as it was.
     int result = 0;
-    CFile file;
-    if (file.Open(path.c_str(), CFile::modeCreate)) {
-        file.Close();
-        if (file.Open(path.c_str(), CFile::modeWrite)) {
-            try {
-                CArchive ar(&file, CArchive::store, 512);
-                auto line = [&ar](const CString& text) {
-                    ar.WriteString(text.c_str());
-                    ar.WriteString("\n");
-                };
-                // Each mean divides the level sum by the number of pixels counted, so a file of
-                // seam-strip counts gives the strip's mean levels.
-                static const char* const kMeanTags[4] = {"[AVERAGE_L]", "[AVERAGE_R]", "[AVERAGE_G]",
-                                                         "[AVERAGE_B]"};
-                static const char* const kTableTags[4] = {"[L]", "[R]", "[G]", "[B]"};
-                for (int c = 0; c < 4; c++) {
-                    std::int64_t sum = 0;
-                    std::int64_t pixels = 0;
-                    for (int k = 0; k < 256; k++) {
-                        sum += static_cast<std::int64_t>(k) * record.m_hist[c][k];
-                        pixels += record.m_hist[c][k];
-                    }
-                    const double mean = pixels != 0 ? static_cast<double>(sum) / static_cast<double>(pixels) : 0.0;
-                    line(kMeanTags[c]);
-                    line(CVexadraw::DoubleToString5(mean));
-                }
-                for (int c = 0; c < 4; c++) {
-                    line(kTableTags[c]);
-                    for (int k = 0; k < 256; k++)
-                        line(CVexadraw::IntToString(record.m_hist[c][k]));
-                }
-                line(kEndTag);
-                ar.Close();
-                result = 1;
-            } catch (const CFileException& e) {
-                e.ReportError();
+    try {
+        CArchive ar(path.c_str());
+        auto line = [&ar](const CString& text) {
+            ar.WriteString(text.c_str());
+            ar.WriteString("\n");
+        };
+        // Each mean divides the level sum by the number of pixels counted, so a file of
+        // seam-strip counts gives the strip's mean levels.
+        static const char* const kMeanTags[4] = {"[AVERAGE_L]", "[AVERAGE_R]", "[AVERAGE_G]", "[AVERAGE_B]"};
+        static const char* const kTableTags[4] = {"[L]", "[R]", "[G]", "[B]"};
+        for (int c = 0; c < 4; c++) {
+            std::int64_t sum = 0;
+            std::int64_t pixels = 0;
+            for (int k = 0; k < 256; k++) {
+                sum += static_cast<std::int64_t>(k) * record.m_hist[c][k];
+                pixels += record.m_hist[c][k];
             }
-            file.Close();
+            const double mean = pixels != 0 ? static_cast<double>(sum) / static_cast<double>(pixels) : 0.0;
+            line(kMeanTags[c]);
+            line(CVexadraw::DoubleToString5(mean));
         }
+        for (int c = 0; c < 4; c++) {
+            line(kTableTags[c]);
+            for (int k = 0; k < 256; k++)
+                line(CVexadraw::IntToString(record.m_hist[c][k]));
+        }
+        line(kEndTag);
+        ar.Close();
+        result = 1;
+    } catch (const CFileException& e) {
+        e.ReportError();
     }
     return result;
 }

@@ -39,10 +39,11 @@ Stored Capture(const CPastiqDoc& d)
     return s;
 }
 
-// A CR LF pair ends a line, so a path whose last byte is CR cannot be written and read back.
-bool EndsInCr(const std::string& path)
+// A path holding a line end (a CR can be read inside a path line) could not be read back as one
+// line: the save refuses it.
+bool HoldsLineEnd(const std::string& path)
 {
-    return !path.empty() && path.back() == '\r';
+    return path.find_first_of("\r\n") != std::string::npos;
 }
 
 } // namespace
@@ -55,9 +56,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!read.CDocument::OnOpenDocument(in.c_str()))
         return 0;
     const Stored first = Capture(read);
-    if (EndsInCr(first.file1) || EndsInCr(first.file2))
-        return 0;
     const std::string out = folder.File("out.psq");
+    if (HoldsLineEnd(first.file1) || HoldsLineEnd(first.file2)) {
+        if (read.CDocument::OnSaveDocument(out.c_str()))
+            std::abort();
+        return 0;
+    }
     if (!read.CDocument::OnSaveDocument(out.c_str()))
         std::abort();
     CPastiqDoc again;

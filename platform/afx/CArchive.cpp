@@ -5,9 +5,14 @@
 
 #include "platform/afx/CFile.h"
 #include "platform/afx/CFileException.h"
+#include "platform/win/FileReplace.h"
 
 CArchive::CArchive(CFile* file, UINT mode, int bufferSize)
     : m_file(file), m_mode(mode), m_buffer(static_cast<size_t>(std::max(bufferSize, 16)))
+{}
+
+CArchive::CArchive(const char* path)
+    : m_file(nullptr), m_mode(store), m_replacing(true), m_replacedPath(path ? path : "")
 {}
 
 CArchive::~CArchive()
@@ -22,6 +27,10 @@ CArchive::~CArchive()
 
 void CArchive::WriteString(const char* text)
 {
+    if (text && m_replacing) {
+        m_held += text;
+        return;
+    }
     if (!text || !m_file)
         return;
     size_t length = std::strlen(text);
@@ -47,6 +56,12 @@ void CArchive::Flush()
 
 void CArchive::Close()
 {
+    if (m_replacing) {
+        m_replacing = false;
+        if (!ReplaceFileWhole(m_replacedPath.c_str(), m_held.data(), m_held.size()))
+            throw CFileException(CFileException::generic, 0, m_replacedPath);
+        return;
+    }
     if (!m_file)
         return;
     Flush();

@@ -14,7 +14,12 @@ public:
     enum Mode : UINT { store = 0, load = 1 };
 
     CArchive(CFile* file, UINT mode, int bufferSize = 4096);
-    ~CArchive(); // a storing archive that was not closed writes what it holds, ignoring errors
+    // A storing archive that replaces the file at path whole: what is written is held until
+    // Close, which makes it the file's whole content at once (ReplaceFileWhole), or throws
+    // CFileException, the old file as it was, when the file cannot be replaced. Without Close
+    // nothing is written.
+    explicit CArchive(const char* path);
+    ~CArchive(); // a storing archive on a file that was not closed writes what it holds, ignoring errors
     CArchive(const CArchive&) = delete;
     CArchive& operator=(const CArchive&) = delete;
 
@@ -39,7 +44,8 @@ public:
     void Close();
 
     // A loader marks that the content is not in the expected format: the open that runs it
-    // then fails, with no message of the framework's own.
+    // then fails, with no message of the framework's own. A storer marks that the document cannot
+    // be written in its format: the save that runs it then writes nothing and fails, likewise.
     void SetFormatRejected() { m_formatRejected = true; }
     bool IsFormatRejected() const { return m_formatRejected; }
 
@@ -55,4 +61,7 @@ private:
     size_t m_end = 0;  // loading: bytes in the buffer
     int m_unread = -1; // loading: a byte given back after a look past the buffer's end
     bool m_formatRejected = false;
+    bool m_replacing = false; // storing into m_held, for the file at m_replacedPath
+    CString m_replacedPath;
+    CString m_held;
 };

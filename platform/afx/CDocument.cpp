@@ -26,6 +26,11 @@ void reportOpenFailure(const char* path)
     AfxMessageBox((CString("ﾌｧｲﾙを開けません：") + path).c_str());
 }
 
+void reportSaveFailure(const char* path)
+{
+    AfxMessageBox((CString("ﾌｧｲﾙを保存できません：") + (path ? path : "")).c_str());
+}
+
 } // namespace
 
 CDocument::CDocument() = default;
@@ -90,12 +95,19 @@ BOOL CDocument::OnOpenDocument(const char* path)
 
 BOOL CDocument::OnSaveDocument(const char* path)
 {
-    CFile file;
-    if (!file.Open(path, CFile::modeCreate | CFile::modeWrite)) {
-        reportOpenFailure(path);
+    // The file is replaced whole once everything has been written, so a failed save leaves it
+    // as it was.
+    CArchive ar(path);
+    try {
+        Serialize(ar);
+        if (ar.IsFormatRejected())
+            return FALSE;
+        ar.Close();
+    } catch (const CFileException&) {
+        reportSaveFailure(path);
         return FALSE;
     }
-    return SerializeWith(file, CArchive::store);
+    return TRUE;
 }
 
 BOOL CDocument::SerializeWith(CFile& file, UINT mode)

@@ -38,8 +38,9 @@ public:
     // Serialize. FALSE, after the framework's message, when the file cannot be opened or read;
     // FALSE without a message when Serialize rejected the content's format.
     virtual BOOL OnOpenDocument(const char* path);
-    // The framework's save step: creates the file and writes it through Serialize. FALSE, after
-    // the framework's message, when the file cannot be created or written.
+    // The framework's save step: writes the document through Serialize and replaces the file
+    // with it whole. FALSE, after the framework's message, when the file cannot be replaced (it
+    // then stays as it was); FALSE without a message when Serialize refused to write the document.
     virtual BOOL OnSaveDocument(const char* path);
 
     // Opening and saving as the document template runs them: the path (and title) change only

@@ -2,6 +2,7 @@
 #include "platform/cv/ImageFile.h"
 
 #include "platform/ipl/IplViews.h"
+#include "platform/win/FileReplace.h"
 
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
@@ -245,7 +246,12 @@ int cvSaveImage(const char* path, const IplImage* image)
         if (region.channels() == 4) {
             cv::cvtColor(region, bgr, cv::COLOR_BGRA2BGR);
         }
-        return cv::imwrite(path, bgr) ? 1 : 0;
+        // Encoded in memory first, the picture replaces the file whole or not at all.
+        std::vector<uchar> encoded;
+        if (!cv::imencode("." + LowerExtension(path), bgr, encoded)) {
+            return 0;
+        }
+        return ReplaceFileWhole(path, encoded.data(), encoded.size()) ? 1 : 0;
     } catch (...) {
         return 0;
     }

@@ -13,8 +13,10 @@ IplImage* cvLoadImage(const char* path, int iscolor);
 
 // Writes the image to path (UTF-8) in the format its extension names: jpg, jpeg, bmp, png, tif or
 // tiff, in any letter case. Takes 3- and 4-channel 8-bit records (alpha is dropped: the file holds
-// blue, green and red); an attached region limits what is written to region ∩ image. 1 on success,
-// 0 on an unknown extension, an image it cannot write or a failed write. Never throws.
+// blue, green and red); an attached region limits what is written to region ∩ image. The picture
+// is encoded in memory and then replaces the file whole (ReplaceFileWhole), so a failed write
+// leaves the old file as it was. 1 on success, 0 on an unknown extension, an image it cannot
+// write, a path that is not a regular file or a failed write. Never throws.
 int cvSaveImage(const char* path, const IplImage* image);
 
 // Frees the record and its pixels and sets *image to null; nothing when either pointer is null.

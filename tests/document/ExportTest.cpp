@@ -183,12 +183,13 @@ TEST_F(ExportTest, HistogramFailuresEndTheCommandAndTheWaitCursor)
     EXPECT_EQ(waits, "");
 
     ASSERT_EQ(d.LoadLeftImage(WriteFlat("a.png", 4, 4)), 1);
+    // Every failure names the file.
     EXPECT_EQ(d.WriteHistogramFile(d.m_source1, Path("no/such/dir.csv")), 0);
-    EXPECT_TRUE(messages.empty()) << "a file that cannot be created ends silently";
     EXPECT_EQ(waits, "BE");
-
     EXPECT_EQ(d.WriteHistogramFile(d.m_source1, "/dev/full"), 0);
-    EXPECT_EQ(messages, std::vector<std::string>{"ﾌｧｲﾙの読み書き中にｴﾗｰが発生しました：/dev/full"});
+    EXPECT_EQ(messages,
+              (std::vector<std::string>{"ﾌｧｲﾙの読み書き中にｴﾗｰが発生しました：" + Path("no/such/dir.csv"),
+                                        "ﾌｧｲﾙの読み書き中にｴﾗｰが発生しました：/dev/full"}));
     EXPECT_EQ(waits, "BEBE");
     SetWaitCursorHandler(previous);
 }

@@ -102,8 +102,8 @@ TEST_F(CDocumentTest, SaveFailuresAreReportedAndKeepThePath)
     EXPECT_FALSE(doc.DoSave(PathOf("no/such/folder/x.psq").c_str()));
     EXPECT_FALSE(doc.DoSave("/dev/full"));
     ASSERT_EQ(messages.size(), 2u);
-    EXPECT_EQ(messages[0], "ﾌｧｲﾙを開けません：" + PathOf("no/such/folder/x.psq"));
-    EXPECT_EQ(messages[1], "ﾌｧｲﾙの読み書き中にｴﾗｰが発生しました：/dev/full");
+    EXPECT_EQ(messages[0], "ﾌｧｲﾙを保存できません：" + PathOf("no/such/folder/x.psq"));
+    EXPECT_EQ(messages[1], "ﾌｧｲﾙを保存できません：/dev/full");
     EXPECT_EQ(doc.GetPathName(), "/old/path.psq");
 }
 
