@@ -254,7 +254,8 @@ bool PngTextFits(HeaderFile& file)
         }
         std::uint32_t announced = 0;
         const auto stream = static_cast<std::size_t>(field - chunk.begin()) + 1;
-        const long long text = PngInflated(chunk.data() + stream, chunk.size() - stream, kPngInflatedBytes - inflated, announced);
+        const long long text = PngInflated(chunk.data() + stream, chunk.size() - stream,
+                                           kPngInflatedBytes - inflated, announced);
         inflated += type == "iCCP" ? std::max(text, static_cast<long long>(announced)) : text;
         if (inflated > kPngInflatedBytes) {
             return false;
@@ -438,7 +439,7 @@ struct J2kCodeStream {
     // The worst coding style of every COD and COC marker, for every tile and component.
     bool coded = false;
     int resolutions = 0;
-    int codeBlockWidth = 15;  // exponents
+    int codeBlockWidth = 15; // exponents
     int codeBlockHeight = 15;
     // Precinct size exponents by the level below full resolution (0: the full resolution).
     std::array<int, kJ2kMaxResolutions> precinctWidth = Filled(15);
@@ -606,14 +607,15 @@ long long J2kRecordBytes(const J2kCodeStream& s)
             // Precincts of the resolution, and code blocks of each band within them.
             const int precinctWidth = std::max(s.precinctWidth[static_cast<std::size_t>(level)], r == 0 ? 0 : 1);
             const int precinctHeight = std::max(s.precinctHeight[static_cast<std::size_t>(level)], r == 0 ? 0 : 1);
-            const long long precincts =
-                (CeilShift(resolutionWidth, precinctWidth) + 1) * (CeilShift(resolutionHeight, precinctHeight) + 1);
+            const long long precincts = (CeilShift(resolutionWidth, precinctWidth) + 1) *
+                                        (CeilShift(resolutionHeight, precinctHeight) + 1);
             const long long bands = r == 0 ? 1 : 3;
             const long long bandWidth = r == 0 ? resolutionWidth : CeilShift(resolutionWidth, 1) + 1;
             const long long bandHeight = r == 0 ? resolutionHeight : CeilShift(resolutionHeight, 1) + 1;
             const int blockWidth = std::min(s.codeBlockWidth, r == 0 ? precinctWidth : precinctWidth - 1);
             const int blockHeight = std::min(s.codeBlockHeight, r == 0 ? precinctHeight : precinctHeight - 1);
-            const long long blocks = (CeilShift(bandWidth, blockWidth) + 1) * (CeilShift(bandHeight, blockHeight) + 1);
+            const long long blocks = (CeilShift(bandWidth, blockWidth) + 1) *
+                                     (CeilShift(bandHeight, blockHeight) + 1);
             bytes += bands * (precincts * kJ2kPrecinctRecord + blocks * kJ2kCodeBlockRecord);
             mostPrecincts = std::max(mostPrecincts, precincts);
         }
