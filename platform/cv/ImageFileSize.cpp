@@ -420,9 +420,10 @@ constexpr long long kJ2kTileRecord = 10240;
 constexpr long long kJ2kTileComponentRecord = 1152;
 constexpr long long kJ2kPrecinctRecord = 256;
 constexpr long long kJ2kCodeBlockRecord = 512;
-// The records may take this much, and two bytes for each sample of the picture (the library's own
-// planes take eight).
-constexpr long long kJ2kRecordBytes = 48LL << 20;
+// The records may take this much: with the library's buffers of fixed size, the decoder then stays
+// within 64 MiB beyond the planes of its picture (code blocks of 64 x 64, the usual size, take
+// about 30 MiB for the largest picture taken).
+constexpr long long kJ2kRecordBytes = 56LL << 20;
 constexpr int kJ2kMaxResolutions = 33;
 
 std::array<int, kJ2kMaxResolutions> Filled(int value)
@@ -682,12 +683,7 @@ bool Jpeg2000Fits(HeaderFile& file, OPJ_CODEC_FORMAT format)
     if ((format == OPJ_CODEC_JP2 && !Jp2CodeStream(file, start)) || !J2kWalk(file, start, stream)) {
         return false;
     }
-    long long samples = 0;
-    for (const auto& [dx, dy] : stream.subsampling) {
-        samples += DivideUp(static_cast<long long>(stream.x1) - stream.x0, dx) *
-                   DivideUp(static_cast<long long>(stream.y1) - stream.y0, dy);
-    }
-    return J2kRecordBytes(stream) <= kJ2kRecordBytes + 2 * samples;
+    return J2kRecordBytes(stream) <= kJ2kRecordBytes;
 }
 
 // The image area of the main header (the reference grid less its offset), read by the library as
