@@ -5,6 +5,7 @@
 #include "platform/cv/ImageFileSize.h"
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <climits>
 #include <csetjmp>
@@ -26,6 +27,7 @@
 #include <png.h>
 #include <tiffio.h>
 #include <webp/decode.h>
+#include <zlib.h>
 
 namespace {
 
@@ -117,6 +119,11 @@ std::int32_t Int32(std::uint64_t v)
     return static_cast<std::int32_t>(static_cast<std::uint32_t>(v));
 }
 
+long long DivideUp(long long a, long long b)
+{
+    return (a + b - 1) / b;
+}
+
 // The character classes of the C locale, which the codecs' text readers use.
 bool IsSpace(int c)
 {
@@ -175,6 +182,86 @@ bool Jpeg(std::FILE* file, Size& size)
 
 void PngQuiet(png_structp, png_const_charp)
 {}
+
+// The library inflates the text of every zTXt chunk and compressed iTXt chunk, and an iCCP
+// profile, and keeps each (up to a thousand chunks of 8 MB each), before and after the image data:
+// a file of 150 KB can hold gigabytes. The file's chunks are walked and these inflated, counting
+// what they give (an iCCP profile at least at the size its header announces), up to this many bytes.
+constexpr long long kPngInflatedBytes = 32LL << 20;
+
+// The library takes no ancillary chunk above this size.
+constexpr long long kPngChunkBytes = 8000000;
+
+// What a zlib stream inflates to, counted up to a little past `limit`; `head` gets its first four
+// bytes.
+long long PngInflated(const unsigned char* data, std::size_t size, long long limit, std::uint32_t& head)
+{
+    z_stream z{};
+    if (inflateInit(&z) != Z_OK) {
+        return limit + 1;
+    }
+    std::vector<unsigned char> out(1 << 16);
+    z.next_in = const_cast<unsigned char*>(data);
+    z.avail_in = static_cast<uInt>(size);
+    long long inflated = 0;
+    int status = Z_OK;
+    while (status == Z_OK && inflated <= limit) {
+        z.next_out = out.data();
+        z.avail_out = static_cast<uInt>(out.size());
+        status = inflate(&z, Z_NO_FLUSH);
+        const auto produced = static_cast<long long>(out.size() - z.avail_out);
+        for (long long i = 0; i < produced && inflated + i < 4; ++i) {
+            head = head << 8 | out[static_cast<std::size_t>(i)];
+        }
+        inflated += produced;
+    }
+    inflateEnd(&z);
+    return inflated;
+}
+
+bool PngTextFits(HeaderFile& file)
+{
+    long long inflated = 0;
+    for (long long at = 8;;) {
+        unsigned char h[8];
+        if (!file.Read(at, h, sizeof h)) {
+            return true;
+        }
+        const auto length = static_cast<long long>(Big(h, 4));
+        const std::string type(reinterpret_cast<const char*>(h + 4), 4);
+        const long long data = at + 8;
+        at = data + length + 4;
+        if (type == "IEND") {
+            return true;
+        }
+        if ((type != "zTXt" && type != "iTXt" && type != "iCCP") || length > kPngChunkBytes) {
+            continue;
+        }
+        // The keyword, then a compression flag (iTXt), the method, and (iTXt) two more texts.
+        const std::vector<unsigned char> chunk = file.ReadUpTo(data, static_cast<std::size_t>(length));
+        auto field = std::find(chunk.begin(), chunk.end(), 0);
+        if (type == "iTXt") {
+            if (chunk.end() - field < 3 || field[1] == 0) {
+                continue;
+            }
+            field = std::find(field + 3, chunk.end(), 0);
+            field = field == chunk.end() ? field : std::find(field + 1, chunk.end(), 0);
+        } else {
+            field = chunk.end() - field < 2 ? chunk.end() : field + 1;
+        }
+        if (field == chunk.end()) {
+            continue;
+        }
+        std::uint32_t announced = 0;
+        const auto stream = static_cast<std::size_t>(field - chunk.begin()) + 1;
+        const long long text = PngInflated(chunk.data() + stream, chunk.size() - stream,
+                                           kPngInflatedBytes - inflated, announced);
+        inflated += type == "iCCP" ? std::max(text, static_cast<long long>(announced)) : text;
+        if (inflated > kPngInflatedBytes) {
+            return false;
+        }
+    }
+}
 
 // The image header, after every chunk before the image data has been read and checked.
 bool Png(std::FILE* file, Size& size)
@@ -244,8 +331,15 @@ int TiffQuiet(TIFF*, void*, const char*, const char*, va_list)
     return 1;
 }
 
+// The decoder reads a picture a tile at a time, or a strip of RowsPerStrip rows of the picture's
+// width, into a buffer of four bytes a pixel of the whole tile or strip, beside the library's own
+// buffer of the tile's samples (up to eight bytes a pixel): the part of a tile or strip beyond the
+// picture costs as much as the part within, so it may reach this many pixels.
+constexpr long long kTiffPixelsBeyond = 4LL << 20;
+
 // The first directory's ImageWidth and ImageLength, as the library reads them (the first of
-// duplicate entries, any integer type).
+// duplicate entries, any integer type), when its tiles or strips, as the library gives them to the
+// decoder (a single uncompressed strip cut into strips of few rows), stay within the picture.
 bool Tiff(std::FILE* file, Size& size)
 {
     TIFFOpenOptions* options = TIFFOpenOptionsAlloc();
@@ -262,11 +356,24 @@ bool Tiff(std::FILE* file, Size& size)
     }
     std::uint32_t width = 0;
     std::uint32_t height = 0;
-    const bool read = TIFFGetField(tiff, TIFFTAG_IMAGEWIDTH, &width) == 1 &&
-                      TIFFGetField(tiff, TIFFTAG_IMAGELENGTH, &height) == 1;
+    bool read = TIFFGetField(tiff, TIFFTAG_IMAGEWIDTH, &width) == 1 &&
+                TIFFGetField(tiff, TIFFTAG_IMAGELENGTH, &height) == 1;
+    // The decoder's tile: a missing or zero size is the picture's, and so is a strip of all rows.
+    std::uint32_t tileWidth = width;
+    std::uint32_t tileHeight = 0;
+    if (TIFFIsTiled(tiff) != 0) {
+        read = read && TIFFGetField(tiff, TIFFTAG_TILEWIDTH, &tileWidth) == 1 &&
+               TIFFGetField(tiff, TIFFTAG_TILELENGTH, &tileHeight) == 1;
+    } else if (TIFFGetField(tiff, TIFFTAG_ROWSPERSTRIP, &tileHeight) == 1 && tileHeight == UINT32_MAX) {
+        tileHeight = height;
+    }
     TIFFClose(tiff);
+    tileWidth = tileWidth == 0 ? width : tileWidth;
+    tileHeight = tileHeight == 0 ? height : tileHeight;
+    const long long beyond = static_cast<long long>(tileWidth) * tileHeight -
+                             static_cast<long long>(std::min(tileWidth, width)) * std::min(tileHeight, height);
     size = {width, height};
-    return read;
+    return read && beyond <= kTiffPixelsBeyond;
 }
 
 // The codec looks at the first 32 bytes only, with or without the RIFF wrapper around the stream.
@@ -302,10 +409,290 @@ OPJ_BOOL OpjSeek(OPJ_OFF_T offset, void* file)
 void OpjQuiet(const char*, void*)
 {}
 
+// What the JPEG 2000 library allocates for a code stream's bookkeeping grows with fields of its
+// markers, not with the picture: a record for every tile and component while the main header is
+// read (with a copy of every multiple-component transform marker for each tile), then, for the
+// tile being decoded, a record for every precinct and code block of every resolution and band,
+// and a table of layers x resolutions x components x precincts for the packets. The code stream is
+// walked here (its main header and every tile part's header) and these are added up from the
+// worst coding style found, before the library is called at all.
+constexpr long long kJ2kTileRecord = 10240;
+constexpr long long kJ2kTileComponentRecord = 1152;
+constexpr long long kJ2kPrecinctRecord = 256;
+constexpr long long kJ2kCodeBlockRecord = 512;
+// The records may take this much: with the library's buffers of fixed size, the decoder then stays
+// within 64 MiB beyond the planes of its picture (code blocks of 64 x 64, the usual size, take
+// about 30 MiB for the largest picture taken).
+constexpr long long kJ2kRecordBytes = 56LL << 20;
+constexpr int kJ2kMaxResolutions = 33;
+
+std::array<int, kJ2kMaxResolutions> Filled(int value)
+{
+    std::array<int, kJ2kMaxResolutions> values{};
+    values.fill(value);
+    return values;
+}
+
+struct J2kCodeStream {
+    std::uint32_t x1 = 0, y1 = 0, x0 = 0, y0 = 0; // the reference grid's picture area
+    std::uint32_t tileWidth = 0, tileHeight = 0, tileX0 = 0, tileY0 = 0;
+    std::vector<std::pair<int, int>> subsampling; // per component
+    // The worst coding style of every COD and COC marker, for every tile and component.
+    bool coded = false;
+    int resolutions = 0;
+    int codeBlockWidth = 15; // exponents
+    int codeBlockHeight = 15;
+    // Precinct size exponents by the level below full resolution (0: the full resolution).
+    std::array<int, kJ2kMaxResolutions> precinctWidth = Filled(15);
+    std::array<int, kJ2kMaxResolutions> precinctHeight = Filled(15);
+    long long layers = 0;
+    long long transformBytes = 0; // of the main header's MCT, MCC and MCO markers, copied per tile
+};
+
+long long CeilShift(long long value, int shift)
+{
+    return shift >= 62 ? (value > 0 ? 1 : 0) : (value + (1LL << shift) - 1) >> shift;
+}
+
+// A coding style (SPcod or SPcoc: levels, code-block size, style, transform, then the precinct
+// sizes when `precincts`) folded into the worst one seen.
+bool J2kStyle(const std::vector<unsigned char>& s, std::size_t at, bool precincts, J2kCodeStream& stream)
+{
+    if (s.size() < at + 5) {
+        return false;
+    }
+    const int resolutions = s[at] + 1;
+    const int width = s[at + 1] + 2;
+    const int height = s[at + 2] + 2;
+    if (resolutions > kJ2kMaxResolutions || width > 10 || height > 10 || width + height > 12 ||
+        (precincts && s.size() < at + 5 + static_cast<std::size_t>(resolutions))) {
+        return false;
+    }
+    stream.coded = true;
+    stream.resolutions = std::max(stream.resolutions, resolutions);
+    stream.codeBlockWidth = std::min(stream.codeBlockWidth, width);
+    stream.codeBlockHeight = std::min(stream.codeBlockHeight, height);
+    for (int r = 0; precincts && r < resolutions; ++r) {
+        const unsigned char size = s[at + 5 + static_cast<std::size_t>(r)];
+        const auto level = static_cast<std::size_t>(resolutions - 1 - r);
+        stream.precinctWidth[level] = std::min(stream.precinctWidth[level], size & 0x0F);
+        stream.precinctHeight[level] = std::min(stream.precinctHeight[level], size >> 4);
+    }
+    return true;
+}
+
+// One marker segment of a main or tile-part header (its bytes after the length).
+bool J2kMarker(int marker, const std::vector<unsigned char>& s, bool mainHeader, J2kCodeStream& stream)
+{
+    if (marker == 0xFF52) { // COD: style, progression order, layers, transform, then the SPcod
+        if (s.size() < 4) {
+            return false;
+        }
+        stream.layers = std::max<long long>(stream.layers, static_cast<long long>(Big(&s[2], 2)));
+        return J2kStyle(s, 5, (s[0] & 1) != 0, stream);
+    }
+    if (marker == 0xFF53) { // COC: the component (one or two bytes), its style, then the SPcoc
+        const std::size_t index = stream.subsampling.size() < 257 ? 1 : 2;
+        return s.size() > index && J2kStyle(s, index + 1, (s[index] & 1) != 0, stream);
+    }
+    if (mainHeader && (marker == 0xFF74 || marker == 0xFF75 || marker == 0xFF77)) {
+        stream.transformBytes += static_cast<long long>(s.size()) + 256;
+    }
+    return true;
+}
+
+// The marker segments from `at` up to (not into) the marker `end`; `at` is left there.
+bool J2kSegments(HeaderFile& file, long long& at, bool mainHeader, int end, J2kCodeStream& stream)
+{
+    for (;;) {
+        unsigned char m[4];
+        if (!file.Read(at, m, 2)) {
+            return false;
+        }
+        const int marker = static_cast<int>(Big(m, 2));
+        if (marker == end) {
+            return true;
+        }
+        if (!file.Read(at + 2, m + 2, 2) || (marker >> 8) != 0xFF) {
+            return false;
+        }
+        const auto length = static_cast<std::size_t>(Big(m + 2, 2));
+        std::vector<unsigned char> s(length < 2 ? 0 : length - 2);
+        if (length < 2 || !file.Read(at + 4, s.data(), s.size()) || !J2kMarker(marker, s, mainHeader, stream)) {
+            return false;
+        }
+        at += 2 + static_cast<long long>(length);
+    }
+}
+
+// The main header from SIZ on (SIZ first, as the library wants it), then every tile part's header:
+// each tile part starts with SOT and its length leads to the next, up to EOC or the end of the file.
+bool J2kWalk(HeaderFile& file, long long start, J2kCodeStream& stream)
+{
+    unsigned char h[42];
+    if (!file.Read(start, h, sizeof h) || Big(h, 4) != 0xFF4FFF51) {
+        return false;
+    }
+    const auto components = static_cast<std::size_t>(Big(h + 40, 2));
+    // The decoder takes one to four components, and refuses others only after the library's header.
+    if (components < 1 || components > 4 || Big(h + 4, 2) != 38 + 3 * components) {
+        return false;
+    }
+    stream.x1 = static_cast<std::uint32_t>(Big(h + 8, 4));
+    stream.y1 = static_cast<std::uint32_t>(Big(h + 12, 4));
+    stream.x0 = static_cast<std::uint32_t>(Big(h + 16, 4));
+    stream.y0 = static_cast<std::uint32_t>(Big(h + 20, 4));
+    stream.tileWidth = static_cast<std::uint32_t>(Big(h + 24, 4));
+    stream.tileHeight = static_cast<std::uint32_t>(Big(h + 28, 4));
+    stream.tileX0 = static_cast<std::uint32_t>(Big(h + 32, 4));
+    stream.tileY0 = static_cast<std::uint32_t>(Big(h + 36, 4));
+    if (stream.x1 <= stream.x0 || stream.y1 <= stream.y0 || stream.tileWidth == 0 || stream.tileHeight == 0 ||
+        stream.tileX0 > stream.x0 || stream.tileY0 > stream.y0 ||
+        static_cast<std::uint64_t>(stream.tileX0) + stream.tileWidth <= stream.x0 ||
+        static_cast<std::uint64_t>(stream.tileY0) + stream.tileHeight <= stream.y0) {
+        return false;
+    }
+    for (std::size_t c = 0; c < components; ++c) {
+        unsigned char s[3];
+        if (!file.Read(start + 42 + 3 * static_cast<long long>(c), s, 3) || s[1] == 0 || s[2] == 0) {
+            return false;
+        }
+        stream.subsampling.emplace_back(s[1], s[2]);
+    }
+    long long at = start + 42 + 3 * static_cast<long long>(components);
+    if (!J2kSegments(file, at, true, 0xFF90, stream) || !stream.coded) {
+        return false;
+    }
+    for (;;) {
+        unsigned char t[12];
+        if (!file.Read(at, t, 2) || Big(t, 2) == 0xFFD9) {
+            return true;
+        }
+        if (!file.Read(at, t, sizeof t) || Big(t, 4) != 0xFF90000A) {
+            return false;
+        }
+        const auto length = static_cast<long long>(Big(t + 6, 4));
+        long long header = at + 12;
+        if (!J2kSegments(file, header, false, 0xFF93, stream)) {
+            return false;
+        }
+        if (length == 0) {
+            return true; // the last tile part runs to the end of the stream
+        }
+        if (length < header + 2 - at) {
+            return false;
+        }
+        at += length;
+    }
+}
+
+// The bookkeeping bytes the library would allocate, as described above.
+long long J2kRecordBytes(const J2kCodeStream& s)
+{
+    const auto components = static_cast<long long>(s.subsampling.size());
+    const long long tilesAcross = DivideUp(static_cast<long long>(s.x1) - s.tileX0, s.tileWidth);
+    const long long tilesDown = DivideUp(static_cast<long long>(s.y1) - s.tileY0, s.tileHeight);
+    long long bytes = tilesAcross * tilesDown *
+                      (kJ2kTileRecord + components * kJ2kTileComponentRecord + s.transformBytes);
+    // Every tile lies within the picture and within one tile of the grid.
+    const long long tileWidth = std::min<long long>(s.tileWidth, static_cast<long long>(s.x1) - s.x0);
+    const long long tileHeight = std::min<long long>(s.tileHeight, static_cast<long long>(s.y1) - s.y0);
+    long long mostPrecincts = 0;
+    for (const auto& [dx, dy] : s.subsampling) {
+        const long long width = DivideUp(tileWidth, dx) + 1;
+        const long long height = DivideUp(tileHeight, dy) + 1;
+        for (int r = 0; r < s.resolutions; ++r) {
+            const int level = s.resolutions - 1 - r;
+            const long long resolutionWidth = CeilShift(width, level) + 1;
+            const long long resolutionHeight = CeilShift(height, level) + 1;
+            // Precincts of the resolution, and code blocks of each band within them.
+            const int precinctWidth = std::max(s.precinctWidth[static_cast<std::size_t>(level)], r == 0 ? 0 : 1);
+            const int precinctHeight = std::max(s.precinctHeight[static_cast<std::size_t>(level)], r == 0 ? 0 : 1);
+            const long long precincts = (CeilShift(resolutionWidth, precinctWidth) + 1) *
+                                        (CeilShift(resolutionHeight, precinctHeight) + 1);
+            const long long bands = r == 0 ? 1 : 3;
+            const long long bandWidth = r == 0 ? resolutionWidth : CeilShift(resolutionWidth, 1) + 1;
+            const long long bandHeight = r == 0 ? resolutionHeight : CeilShift(resolutionHeight, 1) + 1;
+            const int blockWidth = std::min(s.codeBlockWidth, r == 0 ? precinctWidth : precinctWidth - 1);
+            const int blockHeight = std::min(s.codeBlockHeight, r == 0 ? precinctHeight : precinctHeight - 1);
+            const long long blocks = (CeilShift(bandWidth, blockWidth) + 1) *
+                                     (CeilShift(bandHeight, blockHeight) + 1);
+            bytes += bands * (precincts * kJ2kPrecinctRecord + blocks * kJ2kCodeBlockRecord);
+            mostPrecincts = std::max(mostPrecincts, precincts);
+        }
+    }
+    return bytes + (s.layers + 1) * s.resolutions * components * mostPrecincts * 2;
+}
+
+// A JP2 file's boxes up to the code stream's: a length (0: to the end of the file; 1: a 64-bit
+// length after the type), a type, the contents. The palette box in the header box makes the library
+// expand each sample into as many components as it has columns; the decoder takes four at most.
+bool Jp2CodeStream(HeaderFile& file, long long& start)
+{
+    long long at = 0;
+    long long headerEnd = -1;
+    for (;;) {
+        if (headerEnd >= 0 && at >= headerEnd) {
+            if (at > headerEnd) {
+                return false;
+            }
+            headerEnd = -1;
+        }
+        const long long end = headerEnd >= 0 ? headerEnd : file.Size();
+        unsigned char b[16];
+        if (!file.Read(at, b, 8)) {
+            return false;
+        }
+        auto length = static_cast<long long>(Big(b, 4));
+        long long contents = at + 8;
+        if (length == 1) {
+            if (!file.Read(at + 8, b + 8, 8) || Big(b + 8, 8) > static_cast<std::uint64_t>(LLONG_MAX)) {
+                return false;
+            }
+            length = static_cast<long long>(Big(b + 8, 8));
+            contents += 8;
+        } else if (length == 0) {
+            length = end - at;
+        }
+        if (length < contents - at || length > end - at) {
+            return false;
+        }
+        const std::uint64_t type = Big(b + 4, 4);
+        if (type == 0x6A703263 && headerEnd < 0) { // 'jp2c' outside the header box
+            start = contents;
+            return true;
+        }
+        if (type == 0x6A703268) { // 'jp2h': its boxes are walked, then the file's again
+            headerEnd = at + length;
+            at = contents;
+            continue;
+        }
+        if (type == 0x70636C72 && headerEnd >= 0) { // 'pclr': entries (2 bytes), columns (1 byte)
+            if (!file.Read(contents, b, 3) || b[2] > 4) {
+                return false;
+            }
+        }
+        at += length;
+    }
+}
+
+bool Jpeg2000Fits(HeaderFile& file, OPJ_CODEC_FORMAT format)
+{
+    long long start = 0;
+    J2kCodeStream stream;
+    if ((format == OPJ_CODEC_JP2 && !Jp2CodeStream(file, start)) || !J2kWalk(file, start, stream)) {
+        return false;
+    }
+    return J2kRecordBytes(stream) <= kJ2kRecordBytes;
+}
+
 // The image area of the main header (the reference grid less its offset), read by the library as
 // the decoder reads it, for a JP2 file or a bare code stream.
 bool Jpeg2000(HeaderFile& header, OPJ_CODEC_FORMAT format, Size& size)
 {
+    if (!Jpeg2000Fits(header, format)) {
+        return false;
+    }
     std::FILE* file = header.Rewound();
     const std::unique_ptr<opj_stream_t, void (*)(opj_stream_t*)> stream(
         opj_stream_create(OPJ_J2K_STREAM_CHUNK_SIZE, OPJ_TRUE), opj_stream_destroy);
@@ -587,8 +974,9 @@ bool Hdr(HeaderFile& header, Size& size)
 // the chunk tables announce before it has read them, so its headers are taken only in the plain
 // layout read here: one part of scan lines or tiles, every attribute inside the file with the size
 // its type reads, no string or preview longer than its attribute, a chunk offset table the file can
-// hold, and chunk buffers below kExrChunkBytes.
-constexpr long long kExrChunkBytes = 64LL << 20;
+// hold, and chunk buffers below kExrChunkBytes. The decoder holds about three buffers of a chunk's
+// size at once (the line buffer and the decompressor's two).
+constexpr long long kExrChunkBytes = 16LL << 20;
 
 struct ExrHeader {
     long long fileSize = 0;
@@ -806,11 +1194,6 @@ bool ExrAttributes(HeaderFile& file, ExrHeader& header)
     }
 }
 
-long long DivideUp(long long a, long long b)
-{
-    return (a + b - 1) / b;
-}
-
 // The data window of a plain single-part header, when the decoder's tables and buffers for it stay
 // within the file and kExrChunkBytes.
 bool Exr(HeaderFile& file, Size& size)
@@ -899,7 +1282,7 @@ bool ReadImageFileSize(const char* path, long long* width, long long* height)
     } else if (is("II\x2A\0", 4) || is("MM\0\x2A", 4) || is("II\x2B\0", 4) || is("MM\0\x2B", 4)) {
         found = Tiff(file.Rewound(), size);
     } else if (is("\x89PNG\r\n\x1a\n", 8)) {
-        found = Png(file.Rewound(), size);
+        found = PngTextFits(file) && Png(file.Rewound(), size);
     } else if (n >= 132 && std::memcmp(h.data() + 128, "DICM", 4) == 0) {
         found = false; // DICOM: its size lies in a data set not read here, and its decoder makes
                        // whatever size the data set claims, with or without the pixels

@@ -16,7 +16,9 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <zlib.h>
 
+#include "AllocationPeak.h"
 #include "DocTestSupport.h"
 #include "platform/cv/Surf.h"
 #include "platform/win/Library.h"
@@ -110,6 +112,132 @@ std::string HugeDicom()
     for (const auto& [number, value] : bits)
         out += element(0x28, number, "US", Little(value, 2));
     return out + element(0x7FE0, 0x10, "OB", std::string(16, '\0'));
+}
+
+std::string Big16(std::uint32_t v)
+{
+    return {static_cast<char>(v >> 8), static_cast<char>(v)};
+}
+
+// A JPEG 2000 code stream of one empty tile part: a picture of w x h in tiles of tile x tile, of
+// 8-bit components, coded with `levels` wavelet levels, code blocks of 2^(block + 2) and, when
+// `precinct` is given, precincts of that size byte at every resolution.
+std::string J2k(std::uint32_t w, std::uint32_t h, std::uint32_t tile, int components, int levels = 0, int block = 4,
+                int precinct = -1)
+{
+    const auto marker = [](std::uint32_t code, const std::string& body) {
+        return Big16(code) + Big16(static_cast<std::uint32_t>(body.size() + 2)) + body;
+    };
+    std::string siz = Big16(0) + Big32(w) + Big32(h) + Big32(0) + Big32(0) + Big32(tile) + Big32(tile) + Big32(0) +
+                      Big32(0) + Big16(static_cast<std::uint32_t>(components));
+    for (int c = 0; c < components; c++)
+        siz += std::string("\x07\x01\x01", 3);
+    std::string cod = std::string(1, precinct >= 0 ? '\x01' : '\0') + '\0' + Big16(1) + '\0' + static_cast<char>(levels) +
+                      static_cast<char>(block) + static_cast<char>(block) + '\0' + '\x01';
+    if (precinct >= 0)
+        cod += std::string(static_cast<size_t>(levels) + 1, static_cast<char>(precinct));
+    const std::string qcd = std::string(static_cast<size_t>(3 * levels) + 2, '\x40');
+    return "\xFF\x4F" + marker(0xFF51, siz) + marker(0xFF52, cod) + marker(0xFF5C, qcd) + marker(0xFF90, Big16(0) + Big32(14) + std::string("\0\x01", 2)) +
+           "\xFF\x93\xFF\xD9";
+}
+
+std::string Box(const std::string& type, const std::string& contents)
+{
+    return Big32(static_cast<std::uint32_t>(contents.size() + 8)) + type + contents;
+}
+
+// A JP2 file around a code stream of three components of w x h.
+std::string Jp2(const std::string& codestream, std::uint32_t w, std::uint32_t h)
+{
+    const std::string header = Box("ihdr", Big32(h) + Big32(w) + Big16(3) + std::string("\x07\x07\0\0", 4)) +
+                               Box("colr", std::string("\x01\0\0", 3) + Big32(16));
+    return Box("jP  ", "\r\n\x87\n") + Box("ftyp", "jp2 " + Big32(0) + "jp2 ") + Box("jp2h", header) +
+           Box("jp2c", codestream);
+}
+
+// A JP2 file of a grey picture whose header gives it a palette of one entry in `columns` columns,
+// each mapped to a component of its own.
+std::string Jp2Palette(const std::string& path, int columns)
+{
+    cv::imwrite(path, cv::Mat(500, 500, CV_8UC1, cv::Scalar(100)));
+    std::ifstream in(path, std::ios::binary);
+    std::string file{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    const size_t header = file.find("jp2h") - 4;
+    const std::uint32_t length = static_cast<std::uint8_t>(file[header + 3]) |
+                                 static_cast<std::uint32_t>(static_cast<std::uint8_t>(file[header + 2])) << 8;
+    std::string palette = Big16(1) + static_cast<char>(columns) + std::string(static_cast<size_t>(columns), '\x07') +
+                          std::string(static_cast<size_t>(columns), '\0');
+    std::string map;
+    for (int c = 0; c < columns; c++)
+        map += Big16(0) + '\x01' + static_cast<char>(c);
+    const std::string boxes = file.substr(header + 8, length - 8) + Box("pclr", palette) + Box("cmap", map);
+    return file.substr(0, header) + Box("jp2h", boxes) + file.substr(header + length);
+}
+
+// A TIFF of one directory of the given (tag, value) entries, and 16 bytes of data that its strip
+// or tile offsets name.
+std::string TiffFile(std::vector<std::pair<int, std::uint32_t>> entries)
+{
+    std::sort(entries.begin(), entries.end());
+    const auto data = static_cast<std::uint32_t>(8 + 2 + 12 * entries.size() + 4);
+    std::string out = std::string("II*\0", 4) + Little(8, 4) + Little(static_cast<std::uint32_t>(entries.size()), 2);
+    for (const auto& [tag, value] : entries) {
+        const bool shortType = tag == 258 || tag == 259 || tag == 262 || tag == 277;
+        const bool offsets = tag == 273 || tag == 324;
+        out += Little(static_cast<std::uint32_t>(tag), 2) + Little(shortType ? 3 : 4, 2) + Little(1, 4) +
+               Little(offsets ? data : value, 4);
+    }
+    return out + Little(0, 4) + std::string(16, '\x80');
+}
+
+// A PNG of 16 x 16 colour pixels with the chunks given before and after its image data.
+std::string PngWith(const std::string& before, const std::string& after)
+{
+    const std::string raw(16 * (1 + 16 * 3), '\0');
+    std::string packed(compressBound(raw.size()), '\0');
+    uLongf size = packed.size();
+    compress(reinterpret_cast<Bytef*>(packed.data()), &size, reinterpret_cast<const Bytef*>(raw.data()), raw.size());
+    packed.resize(size);
+    const auto chunk = [](const std::string& type, const std::string& data) {
+        return Big32(static_cast<std::uint32_t>(data.size())) + type + data + Big32(Crc32(type + data));
+    };
+    return std::string("\x89PNG\r\n\x1a\n", 8) + chunk("IHDR", Big32(16) + Big32(16) + std::string("\x08\x02\0\0\0", 5)) +
+           before + chunk("IDAT", packed) + after + chunk("IEND", "");
+}
+
+// `count` text chunks of the type ("zTXt" or "iTXt"), each 7.9 MB of text compressed.
+std::string PngTexts(const std::string& type, int count)
+{
+    const std::string text(7900000, 'a');
+    std::string packed(compressBound(text.size()), '\0');
+    uLongf size = packed.size();
+    compress2(reinterpret_cast<Bytef*>(packed.data()), &size, reinterpret_cast<const Bytef*>(text.data()), text.size(),
+              9);
+    packed.resize(size);
+    std::string out;
+    for (int i = 0; i < count; i++) {
+        const std::string data = "k" + std::to_string(i) + std::string(type == "iTXt" ? "\0\x01\0\0\0" : "\0\0", type == "iTXt" ? 5 : 2) + packed;
+        out += Big32(static_cast<std::uint32_t>(data.size())) + type + data + Big32(Crc32(type + data));
+    }
+    return out;
+}
+
+// An OpenEXR file of scan lines, three float channels, ZIP compression (16 lines a chunk), whose
+// data window is w x 2 pixels, with its chunk table and one chunk of no data.
+std::string WideExr(std::uint32_t w)
+{
+    const auto attribute = [](const std::string& name, const std::string& type, const std::string& value) {
+        return name + '\0' + type + '\0' + Little(static_cast<std::uint32_t>(value.size()), 4) + value;
+    };
+    std::string channels;
+    for (const char* name : {"B", "G", "R"})
+        channels += name + std::string(1, '\0') + Little(2, 4) + Little(0, 4) + Little(1, 4) + Little(1, 4);
+    const std::string header = std::string("v/1\x01", 4) + Little(2, 4) +
+                               attribute("channels", "chlist", channels + '\0') +
+                               attribute("compression", "compression", "\x03") +
+                               attribute("dataWindow", "box2i", Little(0, 4) + Little(0, 4) + Little(w - 1, 4) + Little(1, 4)) +
+                               '\0';
+    return header + Little(static_cast<std::uint32_t>(header.size() + 8), 4) + Little(0, 4) + Little(0, 4) + Little(0, 4);
 }
 
 // The default matrix allocator while it lives: records the largest matrix asked for, and refuses
@@ -596,6 +724,50 @@ TEST_F(DocTest, PicturesTooLargeToPrepareAreRefusedFromTheirHeader)
     messages.clear();
     EXPECT_FALSE(d.OpenDocumentFile(work.c_str()));
     EXPECT_EQ(messages, std::vector<std::string>{"画像ﾌｧｲﾙ1が開けません：" + png});
+}
+
+// Small files whose headers make a decoder allocate far beyond their picture are refused from
+// their header with the message naming the image, at once and without the heap growing by more than
+// 64 MiB: a JPEG 2000 code stream's tile records (bare and in a JP2 file), its precincts and code
+// blocks, its components and a JP2 palette's columns; a TIFF's tiles and strips; a PNG's compressed
+// texts before or after its image data; an OpenEXR file's chunks.
+TEST_F(DocTest, PicturesWhoseDecodersWouldAllocateBeyondThemAreRefused)
+{
+    const std::string tiles = J2k(256, 255, 1, 3);
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"tiles.j2k", tiles},
+        {"tiles.jp2", Jp2(tiles, 256, 255)},
+        {"precincts.j2k", J2k(500, 500, 500, 3, 5, 0, 0x11)},
+        {"components.j2k", J2k(64, 64, 32, 16384)},
+        {"palette.jp2", Jp2Palette(Path("grey.jp2"), 255)},
+        {"tiles.tif", TiffFile({{256, 1}, {257, 1}, {258, 8}, {259, 1}, {262, 2}, {277, 3}, {322, 16384}, {323, 16368},
+                                {324, 0}, {325, 16}})},
+        {"grey-tiles.tif", TiffFile({{256, 16}, {257, 16}, {258, 8}, {259, 1}, {262, 1}, {277, 1}, {322, 16384},
+                                     {323, 16384}, {324, 0}, {325, 16}})},
+        {"strips.tif", TiffFile({{256, 16}, {257, 16}, {258, 8}, {259, 32773}, {262, 1}, {273, 0}, {277, 1},
+                                 {278, 1 << 22}, {279, 16}})},
+        {"texts.png", PngWith(PngTexts("zTXt", 20), "")},
+        {"texts-after.png", PngWith("", PngTexts("iTXt", 20))},
+        {"wide.exr", WideExr(131072)},
+    };
+    const std::string good = WriteFlat("good.bmp", 40, 30);
+    CPastiqDoc& d = NewDoc();
+    for (const auto& [name, bytes] : cases) {
+        SCOPED_TRACE(name);
+        const std::string path = Path(name);
+        std::ofstream(path, std::ios::binary) << bytes;
+        messages.clear();
+        const AllocationPeak heap;
+        const auto start = std::chrono::steady_clock::now();
+        d.OpenImages(path, good);
+        const std::chrono::duration<double> taken = std::chrono::steady_clock::now() - start;
+        EXPECT_EQ(messages, std::vector<std::string>{"画像ﾌｧｲﾙ1が開けません：" + path});
+        EXPECT_LT(taken.count(), 1.0);
+        if (AllocationPeak::Counted()) {
+            EXPECT_LT(heap.Bytes(), 64LL << 20);
+        }
+        EXPECT_EQ(d.m_source1.m_loaded, nullptr);
+    }
 }
 
 // A load whose preparation fails is a failed load. Fitting scales a picture one row high to image

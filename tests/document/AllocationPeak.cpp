@@ -1,0 +1,121 @@
+#include "AllocationPeak.h"
+
+#include <atomic>
+#include <cstddef>
+
+#include <malloc.h>
+
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || __has_feature(memory_sanitizer)
+#define OSTREL_SANITIZER_ALLOCATOR 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define OSTREL_SANITIZER_ALLOCATOR 1
+#endif
+
+namespace {
+
+std::atomic<long long> g_inUse{0};
+std::atomic<long long> g_peak{0};
+
+void Grow(long long bytes)
+{
+    const long long now = g_inUse.fetch_add(bytes) + bytes;
+    for (long long peak = g_peak.load(); now > peak && !g_peak.compare_exchange_weak(peak, now);) {
+    }
+}
+
+void* Counted(void* block)
+{
+    if (block != nullptr)
+        Grow(static_cast<long long>(malloc_usable_size(block)));
+    return block;
+}
+
+} // namespace
+
+#ifndef OSTREL_SANITIZER_ALLOCATOR
+// The C library's own entry points, which these wrap.
+extern "C" {
+void* __libc_malloc(std::size_t size);
+void* __libc_calloc(std::size_t count, std::size_t size);
+void* __libc_realloc(void* block, std::size_t size);
+void* __libc_memalign(std::size_t alignment, std::size_t size);
+void __libc_free(void* block);
+
+void* malloc(std::size_t size) noexcept
+{
+    return Counted(__libc_malloc(size));
+}
+
+void* calloc(std::size_t count, std::size_t size) noexcept
+{
+    return Counted(__libc_calloc(count, size));
+}
+
+void* realloc(void* block, std::size_t size) noexcept
+{
+    const auto before = static_cast<long long>(block != nullptr ? malloc_usable_size(block) : 0);
+    void* moved = __libc_realloc(block, size);
+    if (moved != nullptr || size == 0)
+        Grow(-before);
+    return Counted(moved);
+}
+
+void free(void* block) noexcept
+{
+    if (block != nullptr)
+        g_inUse.fetch_sub(static_cast<long long>(malloc_usable_size(block)));
+    __libc_free(block);
+}
+
+void* memalign(std::size_t alignment, std::size_t size) noexcept
+{
+    return Counted(__libc_memalign(alignment, size));
+}
+
+void* aligned_alloc(std::size_t alignment, std::size_t size) noexcept
+{
+    return memalign(alignment, size);
+}
+
+int posix_memalign(void** block, std::size_t alignment, std::size_t size) noexcept
+{
+    void* made = memalign(alignment, size);
+    if (made == nullptr)
+        return 12; // ENOMEM
+    *block = made;
+    return 0;
+}
+
+void* valloc(std::size_t size) noexcept
+{
+    return memalign(4096, size);
+}
+
+void* pvalloc(std::size_t size) noexcept
+{
+    return memalign(4096, (size + 4095) & ~static_cast<std::size_t>(4095));
+}
+}
+#endif
+
+AllocationPeak::AllocationPeak() : m_start(g_inUse.load())
+{
+    g_peak.store(m_start);
+}
+
+long long AllocationPeak::Bytes() const
+{
+    return g_peak.load() - m_start;
+}
+
+bool AllocationPeak::Counted()
+{
+#ifdef OSTREL_SANITIZER_ALLOCATOR
+    return false;
+#else
+    return true;
+#endif
+}
