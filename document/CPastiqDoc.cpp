@@ -251,7 +251,7 @@ void CPastiqDoc::SendRightPaneCommand(int code)
 // ---------------------------------------------------------------------------------------------
 // Loading and preparing
 
-int CPastiqDoc::DecodeInto(CSourceImage& record, const CString& path, bool setsCanvas)
+int CPastiqDoc::DecodeInto(IplImage*& loaded, CDecodedPicture& picture, const CString& path, bool setsCanvas)
 {
     // A picture that cannot be prepared is refused from its size, read before it is decoded (the
     // plug-in's picture information, the file's header), so that nothing of its size is made; a
@@ -269,12 +269,12 @@ int CPastiqDoc::DecodeInto(CSourceImage& record, const CString& path, bool setsC
             LocalFree(info.hInfo);
         if (described == CSPIControl::kDecoded && PictureTooLarge(info.width, info.height, setsCanvas))
             return 0;
-        if (m_imageFunc.LoadPicture(path.c_str(), record.m_picture) != 1)
+        if (m_imageFunc.LoadPicture(path.c_str(), picture) != 1)
             return 0;
-        if (PictureTooLarge(record.m_picture.m_width, record.m_picture.m_height, setsCanvas)) {
-            delete[] record.m_picture.m_bits;
-            record.m_picture.m_bits = nullptr;
-            record.m_picture.ReleaseHandles();
+        if (PictureTooLarge(picture.m_width, picture.m_height, setsCanvas)) {
+            delete[] picture.m_bits;
+            picture.m_bits = nullptr;
+            picture.ReleaseHandles();
             return 0;
         }
         return 1;
@@ -286,18 +286,23 @@ int CPastiqDoc::DecodeInto(CSourceImage& record, const CString& path, bool setsC
     IplImage* decoded = refused ? nullptr : cvLoadImage(path.c_str(), 1);
     if (decoded && PictureTooLarge(decoded->width, decoded->height, setsCanvas))
         cvReleaseImage(&decoded);
-    record.m_imageFunc.ReleaseImage(&record.m_loaded);
-    record.m_loaded = decoded;
-    record.m_picture.m_width = -1;
-    record.m_picture.m_height = -1;
+    m_imageFunc.ReleaseImage(&loaded);
+    loaded = decoded;
+    picture.m_width = -1;
+    picture.m_height = -1;
     return decoded ? 1 : 0;
 }
 
 int CPastiqDoc::LoadLeftImage(CString path)
 {
     SendViewCommand(VC_RELEASE_DC);
-    if (!DecodeInto(m_source1, path, true))
+    if (!DecodeInto(m_source1.m_loaded, m_source1.m_picture, path, true))
         return 0;
+    return PrepareLeftImage();
+}
+
+int CPastiqDoc::PrepareLeftImage()
+{
     m_source1.Prepare();
     if (!IsPrepared(m_source1)) {
         DropPicture(m_source1);
@@ -308,57 +313,78 @@ int CPastiqDoc::LoadLeftImage(CString path)
 
 int CPastiqDoc::LoadRightImage(CString path, int fromWorkFile)
 {
-    if (!DecodeInto(m_source2, path, false))
+    if (!DecodeInto(m_source2.m_loaded, m_source2.m_picture, path, false))
         return 0;
-    // A failed preparation leaves the marks, the offsets and the scale as a failed decode does.
-    const std::array<int, 2> resize1 = {m_resize1[0], m_resize1[1]};
-    const std::array<int, 2> resize2 = {m_resize2[0], m_resize2[1]};
-    const int moveX = m_moveX;
-    const int moveY = m_moveY;
-    const double previousScale = m_source2.m_scale;
+    return PrepareRightImage(fromWorkFile);
+}
 
-    double scale = 1.0;
+struct CPastiqDoc::RightPlacement {
+    int resize1[2];
+    int resize2[2];
+    int moveX;
+    int moveY;
+    double scale;
+};
+
+CPastiqDoc::RightPlacement CPastiqDoc::PlaceRightImage(const RightPlacement& current, int fromWorkFile,
+                                                       int height1, int workingHeight1, int height2) const
+{
+    // height1 and height2 are the decoded pictures' heights the default marks take; workingHeight1
+    // is image 1's working height, 0 while it has none.
+    RightPlacement p = current;
+    p.scale = 1.0;
     if (fromWorkFile == 1) {
         // Marks from a file are trusted only as far as they give a scale the size fit accepts.
-        scale = MarkRatio(m_resize1, m_resize2);
-        if (!ScaleAccepted(scale))
-            scale = 1.0;
+        p.scale = MarkRatio(p.resize1, p.resize2);
+        if (!ScaleAccepted(p.scale))
+            p.scale = 1.0;
         // The canvas will take image 1's height as its margin: keep image 2 within the moves'
         // limits of that margin.
-        if (m_source1.m_working) {
-            const int h1 = m_source1.m_working->height;
-            m_moveX = std::clamp(m_moveX, 0, 2 * h1);
-            m_moveY = std::clamp(m_moveY, -h1, h1);
+        if (workingHeight1 > 0) {
+            p.moveX = std::clamp(p.moveX, 0, 2 * workingHeight1);
+            p.moveY = std::clamp(p.moveY, -workingHeight1, workingHeight1);
         }
-    } else {
-        if (m_resize1[0] == -1 && m_resize1[1] == -1 && m_resize2[0] == -1) {
-            m_resize1[0] = 0;
-            m_resize1[1] = 0;
-            const CDecodedPicture& picture2 = m_source2.m_picture;
-            if (picture2.m_width != -1 && picture2.m_height != -1) {
-                m_resize2[0] = m_source1.m_picture.m_height;
-                m_resize2[1] = picture2.m_height;
-            } else {
-                m_resize2[0] = m_source1.m_loaded ? m_source1.m_loaded->height : 0;
-                m_resize2[1] = m_source2.m_loaded->height;
-            }
-        }
-        if (m_sysFitting == 1) {
-            scale = MarkRatio(m_resize1, m_resize2);
-            if (!std::isfinite(scale) || scale <= 0.0)
-                scale = 1.0;
-            m_moveY = TruncateToInt(m_resize1[0] - m_resize1[1] * scale);
-        }
+        return p;
     }
-    m_source2.m_scale = scale;
+    if (p.resize1[0] == -1 && p.resize1[1] == -1 && p.resize2[0] == -1) {
+        p.resize1[0] = 0;
+        p.resize1[1] = 0;
+        p.resize2[0] = height1;
+        p.resize2[1] = height2;
+    }
+    if (m_sysFitting == 1) {
+        p.scale = MarkRatio(p.resize1, p.resize2);
+        if (!std::isfinite(p.scale) || p.scale <= 0.0)
+            p.scale = 1.0;
+        p.moveY = TruncateToInt(p.resize1[0] - p.resize1[1] * p.scale);
+    }
+    return p;
+}
+
+int CPastiqDoc::PrepareRightImage(int fromWorkFile)
+{
+    // A failed preparation leaves the marks, the offsets and the scale as a failed decode does.
+    const RightPlacement before = {
+        {m_resize1[0], m_resize1[1]}, {m_resize2[0], m_resize2[1]}, m_moveX, m_moveY, m_source2.m_scale};
+    const CDecodedPicture& picture2 = m_source2.m_picture;
+    const bool plugIn = picture2.m_width != -1 && picture2.m_height != -1;
+    const int height1 = plugIn ? m_source1.m_picture.m_height
+                               : (m_source1.m_loaded ? m_source1.m_loaded->height : 0);
+    const int height2 = plugIn ? picture2.m_height : m_source2.m_loaded->height;
+    const RightPlacement placed = PlaceRightImage(before, fromWorkFile, height1,
+                                                  m_source1.m_working ? m_source1.m_working->height : 0, height2);
+    auto apply = [this](const RightPlacement& p) {
+        std::copy(p.resize1, p.resize1 + 2, m_resize1);
+        std::copy(p.resize2, p.resize2 + 2, m_resize2);
+        m_moveX = p.moveX;
+        m_moveY = p.moveY;
+        m_source2.m_scale = p.scale;
+    };
+    apply(placed);
     m_source2.Prepare();
     if (!IsPrepared(m_source2)) {
         DropPicture(m_source2);
-        std::copy(resize1.begin(), resize1.end(), m_resize1);
-        std::copy(resize2.begin(), resize2.end(), m_resize2);
-        m_moveX = moveX;
-        m_moveY = moveY;
-        m_source2.m_scale = previousScale;
+        apply(before);
         return 0;
     }
 
@@ -369,6 +395,64 @@ int CPastiqDoc::LoadRightImage(CString path, int fromWorkFile)
     SendViewCommand(VC_ADJUST_RIGHT);
     SendViewCommand(VC_REBUILD);
     return 1;
+}
+
+struct CPastiqDoc::DecodedPicture {
+    IplImagePtr loaded;      // decoded by OpenCV
+    CDecodedPicture picture; // decoded by the plug-ins; width and height -1 otherwise
+
+    bool FromPlugIns() const { return picture.m_width != -1 && picture.m_height != -1; }
+    int Width() const { return FromPlugIns() ? picture.m_width : loaded->width; }
+    int Height() const { return FromPlugIns() ? picture.m_height : loaded->height; }
+    // The record lets go of its decoded picture and takes this one.
+    void MoveInto(CSourceImage& record)
+    {
+        record.m_imageFunc.ReleaseImage(&record.m_loaded);
+        record.m_loaded = loaded.release();
+        record.m_picture.Swap(picture);
+    }
+};
+
+bool CPastiqDoc::DecodePictures(const CString& file1, const CString& file2, const RightPlacement& placement,
+                                int fromWorkFile, DecodedPicture& picture1, DecodedPicture& picture2)
+{
+    if (!DecodeInto(*picture1.loaded.Out(), picture1.picture, file1, true)) {
+        ShowMessage(kCannotOpen1, file1);
+        return false;
+    }
+    // Image 1 is prepared at its own size; image 2 at the scale that its placement gives.
+    const int height1 = picture1.Height();
+    bool fits = DecodeInto(*picture2.loaded.Out(), picture2.picture, file2, false) != 0;
+    if (fits) {
+        const double scale = PlaceRightImage(placement, fromWorkFile, height1, height1, picture2.Height()).scale;
+        int width = 0;
+        int height = 0;
+        fits = CSourceImage::WorkingSize(picture2.Width(), picture2.Height(), scale, &width, &height);
+    }
+    if (!fits) {
+        ShowMessage(kCannotOpen2, file2);
+        return false;
+    }
+    return true;
+}
+
+bool CPastiqDoc::InstallPictures(DecodedPicture& picture1, DecodedPicture& picture2, int fromWorkFile)
+{
+    m_source1.Reset();
+    m_source2.Reset();
+    SendViewCommand(VC_RELEASE_DC);
+    picture1.MoveInto(m_source1);
+    if (!PrepareLeftImage()) {
+        ShowMessage(kCannotOpen1, m_source1.m_file);
+        return false;
+    }
+    picture2.MoveInto(m_source2);
+    if (!PrepareRightImage(fromWorkFile)) {
+        ShowMessage(kCannotOpen2, m_source2.m_file);
+        return false;
+    }
+    FindQuietRows();
+    return true;
 }
 
 void CPastiqDoc::FindQuietRows()
@@ -593,7 +677,78 @@ struct NumberTag {
     int high;
 };
 
+constexpr int kLim = kFileValueLimit;
+constexpr NumberTag kNumberTags[] = {
+    {"[MOVEX]", 1, -kLim, kLim},
+    {"[MOVEY]", 1, -kLim, kLim},
+    {"[TRIM1]", 1, 0, kTrimMax},
+    {"[TRIM2]", 1, 0, kTrimMax},
+    {"[RESIZE1]", 2, -kLim, kLim},
+    {"[RESIZE2]", 2, -kLim, kLim},
+    {"[CONTRAST1]", 3, -kAdjustLimit, kAdjustLimit},
+    {"[CONTRAST2]", 3, -kAdjustLimit, kAdjustLimit},
+    {"[BRIGHT1]", 3, -kAdjustLimit, kAdjustLimit},
+    {"[BRIGHT2]", 3, -kAdjustLimit, kAdjustLimit},
+};
+
+// The index of a number tag in kNumberTags.
+constexpr size_t NumberTagIndex(std::string_view tag)
+{
+    size_t t = 0;
+    while (t < std::size(kNumberTags) && kNumberTags[t].tag != tag)
+        t++;
+    return t;
+}
+
 } // namespace
+
+struct CPastiqDoc::WorkState {
+    CString files[2];
+    int numbers[std::size(kNumberTags)][3] = {};
+    std::vector<CTeachEdge> edges;
+};
+
+int& CPastiqDoc::NumberField(size_t tag, int index)
+{
+    // In the order of kNumberTags.
+    int* const fields[][3] = {
+        {&m_moveX},
+        {&m_moveY},
+        {&m_trim1},
+        {&m_trim2},
+        {&m_resize1[0], &m_resize1[1]},
+        {&m_resize2[0], &m_resize2[1]},
+        {&m_source1.m_contrast[0], &m_source1.m_contrast[1], &m_source1.m_contrast[2]},
+        {&m_source2.m_contrast[0], &m_source2.m_contrast[1], &m_source2.m_contrast[2]},
+        {&m_source1.m_bright[0], &m_source1.m_bright[1], &m_source1.m_bright[2]},
+        {&m_source2.m_bright[0], &m_source2.m_bright[1], &m_source2.m_bright[2]},
+    };
+    static_assert(std::size(fields) == std::size(kNumberTags));
+    return *fields[tag][index];
+}
+
+void CPastiqDoc::CaptureWorkState(WorkState& state)
+{
+    state.files[0] = m_source1.m_file;
+    state.files[1] = m_source2.m_file;
+    for (size_t t = 0; t < std::size(kNumberTags); t++)
+        for (int i = 0; i < kNumberTags[t].count; i++)
+            state.numbers[t][i] = NumberField(t, i);
+    state.edges.clear();
+}
+
+void CPastiqDoc::TakeWorkState(WorkState& state)
+{
+    for (size_t t = 0; t < std::size(kNumberTags); t++)
+        for (int i = 0; i < kNumberTags[t].count; i++)
+            NumberField(t, i) = state.numbers[t][i];
+    m_source1.m_file = std::move(state.files[0]);
+    m_source2.m_file = std::move(state.files[1]);
+    m_drawFunc.DeleteAllEdges(m_gapFillParam.m_borders);
+    for (const CTeachEdge& edge : state.edges)
+        m_drawFunc.AddEdge(m_gapFillParam.m_borders, edge);
+    m_currentBorder = m_gapFillParam.m_borders.GetHeadPosition();
+}
 
 void CPastiqDoc::Serialize(CArchive& ar)
 {
@@ -657,13 +812,26 @@ void CPastiqDoc::StoreWorkState(CArchive& ar)
 
 void CPastiqDoc::LoadWorkState(CArchive& ar)
 {
-    CString first;
-    if (!ar.ReadString(first) || first != kMagicLine) {
-        // A foreign file changes nothing, and the open fails.
+    // What is read goes to the document only once the whole file has been read: a file found
+    // malformed half-way changes nothing.
+    WorkState read;
+    CaptureWorkState(read);
+    if (!ReadWorkState(ar, read)) {
         ShowMessage(kBadFormat);
         ar.SetFormatRejected();
         return;
     }
+    if (m_heldState)
+        *m_heldState = std::move(read);
+    else
+        TakeWorkState(read);
+}
+
+bool CPastiqDoc::ReadWorkState(CArchive& ar, WorkState& state)
+{
+    CString first;
+    if (!ar.ReadString(first) || first != kMagicLine)
+        return false;
     char value[kValueLineMax + 1];
     // The next value line as a number, held within [low, high]; false at the end of the file.
     auto readNumber = [&](int& out, int low, int high) {
@@ -684,51 +852,17 @@ void CPastiqDoc::LoadWorkState(CArchive& ar)
         return true;
     };
 
-    const int lim = kFileValueLimit;
-    const NumberTag numberTags[] = {
-        {"[MOVEX]", 1, -lim, lim},
-        {"[MOVEY]", 1, -lim, lim},
-        {"[TRIM1]", 1, 0, kTrimMax},
-        {"[TRIM2]", 1, 0, kTrimMax},
-        {"[RESIZE1]", 2, -lim, lim},
-        {"[RESIZE2]", 2, -lim, lim},
-        {"[CONTRAST1]", 3, -kAdjustLimit, kAdjustLimit},
-        {"[CONTRAST2]", 3, -kAdjustLimit, kAdjustLimit},
-        {"[BRIGHT1]", 3, -kAdjustLimit, kAdjustLimit},
-        {"[BRIGHT2]", 3, -kAdjustLimit, kAdjustLimit},
-    };
-    int* const numberFields[][3] = {
-        {&m_moveX},
-        {&m_moveY},
-        {&m_trim1},
-        {&m_trim2},
-        {&m_resize1[0], &m_resize1[1]},
-        {&m_resize2[0], &m_resize2[1]},
-        {&m_source1.m_contrast[0], &m_source1.m_contrast[1], &m_source1.m_contrast[2]},
-        {&m_source2.m_contrast[0], &m_source2.m_contrast[1], &m_source2.m_contrast[2]},
-        {&m_source1.m_bright[0], &m_source1.m_bright[1], &m_source1.m_bright[2]},
-        {&m_source2.m_bright[0], &m_source2.m_bright[1], &m_source2.m_bright[2]},
-    };
-
-    // What is read goes to the document only once the whole file has been read: a file found
-    // malformed half-way changes nothing.
-    int numbers[std::size(numberTags)][3] = {};
-    for (size_t t = 0; t < std::size(numberTags); t++)
-        for (int i = 0; i < numberTags[t].count; i++)
-            numbers[t][i] = *numberFields[t][i];
-    CString files[2] = {m_source1.m_file, m_source2.m_file};
-    std::vector<CTeachEdge> edges;
-
     CString tag;
     while (ar.ReadString(tag)) {
+        // A line longer than any the archive reads whole is no line of a work-state file: the
+        // tags are short, and a path is at most kPathMax bytes.
+        if (tag.size() > CArchive::kMaxLine)
+            return false;
         if (tag == kEndTag)
             break;
         if (tag == "[FILE1]" || tag == "[FILE2]") {
-            if (!readPath(files[tag == "[FILE1]" ? 0 : 1])) {
-                ShowMessage(kBadFormat);
-                ar.SetFormatRejected();
-                return;
-            }
+            if (!readPath(state.files[tag == "[FILE1]" ? 0 : 1]))
+                return false;
             continue;
         }
         if (tag == "[BORDER]") {
@@ -742,54 +876,57 @@ void CPastiqDoc::LoadWorkState(CArchive& ar)
             for (int i = 0; i < n; i++) {
                 int row = 0;
                 int strength = 0;
-                if (!readNumber(row, -lim, lim) || !readNumber(strength, INT_MIN, INT_MAX))
+                if (!readNumber(row, -kLim, kLim) || !readNumber(strength, INT_MIN, INT_MAX))
                     break;
                 if (i < 2) {
                     edge.m_y[i] = row;
                     edge.m_strength[i] = strength;
                 }
             }
-            edges.push_back(edge);
+            state.edges.push_back(edge);
             continue;
         }
-        for (size_t t = 0; t < std::size(numberTags); t++) {
-            if (tag != numberTags[t].tag)
+        for (size_t t = 0; t < std::size(kNumberTags); t++) {
+            if (tag != kNumberTags[t].tag)
                 continue;
-            for (int i = 0; i < numberTags[t].count; i++)
-                readNumber(numbers[t][i], numberTags[t].low, numberTags[t].high);
+            for (int i = 0; i < kNumberTags[t].count; i++)
+                readNumber(state.numbers[t][i], kNumberTags[t].low, kNumberTags[t].high);
             break;
         }
         // Any other line is skipped.
     }
-    for (size_t t = 0; t < std::size(numberTags); t++)
-        for (int i = 0; i < numberTags[t].count; i++)
-            *numberFields[t][i] = numbers[t][i];
-    m_source1.m_file = std::move(files[0]);
-    m_source2.m_file = std::move(files[1]);
-    m_drawFunc.DeleteAllEdges(m_gapFillParam.m_borders);
-    for (const CTeachEdge& edge : edges)
-        m_drawFunc.AddEdge(m_gapFillParam.m_borders, edge);
-    m_currentBorder = m_gapFillParam.m_borders.GetHeadPosition();
+    return true;
 }
 
 BOOL CPastiqDoc::OnOpenDocument(const char* path)
 {
+    // The framework's open reads the file into `read`, not into the document. The document takes
+    // it, and the two pictures it names, only once both pictures are decoded: an open that fails
+    // at any step leaves the document, its path and its title as they were, so that a later save
+    // cannot write the failed file's values over the user's file.
+    WorkState read;
+    m_heldState = &read;
+    const struct Release {
+        WorkState*& held;
+        ~Release() { held = nullptr; }
+    } release{m_heldState};
     if (!CDocument::OnOpenDocument(path))
         return FALSE;
-    m_source1.Reset();
-    m_source2.Reset();
-    if (m_source1.m_file.IsEmpty() || m_source2.m_file.IsEmpty())
+    if (read.files[0].IsEmpty() || read.files[1].IsEmpty())
         return FALSE;
-    if (!LoadLeftImage(m_source1.m_file)) {
-        ShowMessage(kCannotOpen1, m_source1.m_file);
+    const int* resize1 = read.numbers[NumberTagIndex("[RESIZE1]")];
+    const int* resize2 = read.numbers[NumberTagIndex("[RESIZE2]")];
+    const RightPlacement placement = {{resize1[0], resize1[1]},
+                                      {resize2[0], resize2[1]},
+                                      read.numbers[NumberTagIndex("[MOVEX]")][0],
+                                      read.numbers[NumberTagIndex("[MOVEY]")][0],
+                                      1.0};
+    DecodedPicture picture1;
+    DecodedPicture picture2;
+    if (!DecodePictures(read.files[0], read.files[1], placement, 1, picture1, picture2))
         return FALSE;
-    }
-    if (!LoadRightImage(m_source2.m_file, 1)) {
-        ShowMessage(kCannotOpen2, m_source2.m_file);
-        return FALSE;
-    }
-    FindQuietRows();
-    return TRUE;
+    TakeWorkState(read);
+    return InstallPictures(picture1, picture2, 1) ? TRUE : FALSE;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -929,29 +1066,27 @@ BOOL CPastiqDoc::OnNewDocument()
 
 void CPastiqDoc::OpenImages(const CString& file1, const CString& file2)
 {
+    // Both pictures are decoded, and image 2 placed as a fresh placement places it, before
+    // anything of the document is dropped: a picture that cannot be opened changes nothing.
+    const RightPlacement fresh = {{-1, -1}, {-1, -1}, 0, 0, 1.0};
+    DecodedPicture picture1;
+    DecodedPicture picture2;
+    if (!DecodePictures(file1, file2, fresh, 0, picture1, picture2))
+        return;
     m_source1.m_file = file1;
     m_source2.m_file = file2;
-    m_moveX = m_moveY = 0;
+    m_moveX = fresh.moveX;
+    m_moveY = fresh.moveY;
     m_trim1 = m_trim2 = 0;
-    m_resize1[0] = m_resize1[1] = -1;
-    m_resize2[0] = m_resize2[1] = -1;
+    std::copy(fresh.resize1, fresh.resize1 + 2, m_resize1);
+    std::copy(fresh.resize2, fresh.resize2 + 2, m_resize2);
     m_drawFunc.DeleteAllEdges(m_gapFillParam.m_borders);
     m_currentBorder = nullptr;
     for (int c = 0; c < 3; c++) {
         m_source1.m_contrast[c] = m_source1.m_bright[c] = 0;
         m_source2.m_contrast[c] = m_source2.m_bright[c] = 0;
     }
-    m_source1.Reset();
-    m_source2.Reset();
-    if (!LoadLeftImage(m_source1.m_file)) {
-        ShowMessage(kCannotOpen1, m_source1.m_file);
-        return;
-    }
-    if (!LoadRightImage(m_source2.m_file, 0)) {
-        ShowMessage(kCannotOpen2, m_source2.m_file);
-        return;
-    }
-    FindQuietRows();
+    InstallPictures(picture1, picture2, 0);
 }
 
 GapGeometry CPastiqDoc::GetGapGeometry() const

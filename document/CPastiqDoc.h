@@ -45,7 +45,9 @@ public:
 
     // The work-state file: written to a storing archive, read from a loading one.
     void Serialize(CArchive& ar) override;
-    // Reads the work-state file, then loads and prepares the two images it names.
+    // Reads the work-state file, then loads and prepares the two images it names. The document
+    // takes what the file holds only once both pictures are decoded: a failed open changes
+    // nothing.
     BOOL OnOpenDocument(const char* path) override;
     // A new work state: no boundaries, panels disabled, both records reset; images, placement
     // and adjustments are kept.
@@ -70,7 +72,7 @@ public:
     void OnSizeAdjustBottom();
     void OnShowTeaching();
     // Takes two new image paths: a fresh placement, no boundaries, no adjustments, both images
-    // loaded and prepared. Reports a path that cannot be loaded.
+    // loaded and prepared. Reports a path that cannot be loaded, and then changes nothing.
     void OpenImages(const CString& file1, const CString& file2);
     // Whether a detailed fill is running: commands that would change what it reads are held off.
     BOOL IsFillRunning() const { return m_gapFillThread != nullptr; }
@@ -167,12 +169,44 @@ public:
     static int GetSettingsValue(const char* entry);
 
 private:
+    // What a work-state file sets: the image paths, the values of the number tags, the boundaries.
+    struct WorkState;
+    // A picture decoded for one of the records, held until the record takes it.
+    struct DecodedPicture;
+    // Image 2's marks and offsets, and the scale that loading it gives.
+    struct RightPlacement;
+
     void Broadcast(UINT message, int code);
-    // Decodes the path into the record; 0 when it cannot be decoded or cannot be prepared: image 1
-    // (setsCanvas) must make the canvas, image 2 an image of its own size.
-    int DecodeInto(CSourceImage& record, const CString& path, bool setsCanvas);
+    // Decodes the path into `loaded` (OpenCV) or `picture` (plug-ins); 0 when it cannot be
+    // decoded or cannot be prepared: image 1 (setsCanvas) must make the canvas, image 2 an image
+    // of its own size.
+    int DecodeInto(IplImage*& loaded, CDecodedPicture& picture, const CString& path, bool setsCanvas);
+    // The rest of LoadLeftImage and LoadRightImage once the record holds its decoded picture.
+    int PrepareLeftImage();
+    int PrepareRightImage(int fromWorkFile);
+    RightPlacement PlaceRightImage(const RightPlacement& current, int fromWorkFile, int height1,
+                                   int workingHeight1, int height2) const;
+    // Decodes both pictures and checks that both can be prepared with the marks and offsets of
+    // `placement`; false, after the message naming the picture, when one cannot. Nothing of the
+    // document changes.
+    bool DecodePictures(const CString& file1, const CString& file2, const RightPlacement& placement,
+                        int fromWorkFile, DecodedPicture& picture1, DecodedPicture& picture2);
+    // Both records reset and given the decoded pictures, then prepared as the loads prepare them,
+    // and the quiet rows found. False after the message naming a picture that failed.
+    bool InstallPictures(DecodedPicture& picture1, DecodedPicture& picture2, int fromWorkFile);
     void StoreWorkState(CArchive& ar);
     void LoadWorkState(CArchive& ar);
+    // Reads the file's tags into `state`, which starts with the document's values; false when the
+    // file is not a work-state file or holds a line no work-state file can hold.
+    static bool ReadWorkState(CArchive& ar, WorkState& state);
+    void CaptureWorkState(WorkState& state);
+    void TakeWorkState(WorkState& state);
+    // The document field of value `index` of number tag `tag`.
+    int& NumberField(size_t tag, int index);
+
+    // While the document's own open reads its file, the state read is left here instead of in the
+    // document.
+    WorkState* m_heldState = nullptr;
 
     std::unique_ptr<int[]> m_histKeys;
     std::unique_ptr<int[]> m_histCounts;

@@ -76,15 +76,12 @@ void CSourceImage::Prepare()
     const int lh = m_loaded->height;
     // A scale that gives a working image no image can hold leaves the record unprepared, and so
     // does a working image there is no memory for: nothing is built from it.
-    const double scaledWidth = lw * m_scale;
-    const double scaledHeight = lh * m_scale;
-    if (!(scaledWidth < INT_MAX && scaledHeight < INT_MAX)) {
+    int ww = 0;
+    int wh = 0;
+    if (!WorkingSize(lw, lh, m_scale, &ww, &wh)) {
         m_imageFunc.ReleaseImage(&m_working);
         return;
     }
-    // A picture of a pixel or two scaled down keeps at least one row and column.
-    const int ww = std::max(1, static_cast<int>(scaledWidth));
-    const int wh = std::max(1, static_cast<int>(scaledHeight));
     m_imageFunc.CreateRgbaImage(&m_working, ww, wh);
     if (m_working && !m_working->imageData)
         m_imageFunc.ReleaseImage(&m_working);
@@ -126,6 +123,20 @@ void CSourceImage::Prepare()
     } // the search has ended here
     DeleteKeypoints();
     AppendKeypoints(m_keypoints, found);
+}
+
+bool CSourceImage::WorkingSize(int width, int height, double scale, int* workingWidth, int* workingHeight)
+{
+    const double scaledWidth = width * scale;
+    const double scaledHeight = height * scale;
+    if (!(scaledWidth < INT_MAX && scaledHeight < INT_MAX))
+        return false;
+    // A picture of a pixel or two scaled down keeps at least one row and column.
+    const long long w = std::max(1, static_cast<int>(scaledWidth));
+    const long long h = std::max(1, static_cast<int>(scaledHeight));
+    *workingWidth = static_cast<int>(w);
+    *workingHeight = static_cast<int>(h);
+    return 4 * w * h <= INT_MAX; // four bytes a pixel, rows of whole pixels
 }
 
 void CSourceImage::ExtractKeypoints()

@@ -24,6 +24,9 @@ public:
     void Prepare();
     // Replaces the keypoint list with the SURF keypoints of the red plane.
     void ExtractKeypoints();
+    // The working image's width and height for a loaded picture of `width` x `height` at
+    // `scale`; false when no RGBA image of that size can be made.
+    static bool WorkingSize(int width, int height, double scale, int* workingWidth, int* workingHeight);
 
     CString m_file;
     int m_histAtSeam = 0;   // 1: histograms cover the seam strip, 0: the whole image

@@ -1,6 +1,7 @@
 #include "toolkit/CDecodedPicture.h"
 
 #include <cstring>
+#include <utility>
 
 #include "platform/win/LocalMemory.h"
 
@@ -33,4 +34,19 @@ void CDecodedPicture::ReleaseHandles()
         LocalFree(m_info.hInfo);
         std::memset(&m_info, 0, sizeof m_info);
     }
+}
+
+void CDecodedPicture::Swap(CDecodedPicture& other) noexcept
+{
+    std::swap(m_bits, other.m_bits);
+    std::swap(m_width, other.m_width);
+    std::swap(m_height, other.m_height);
+    std::swap(m_bitsSize, other.m_bitsSize);
+    std::swap(m_bitCount, other.m_bitCount);
+    std::swap(m_rowPadding, other.m_rowPadding);
+    std::swap(m_hInfo, other.m_hInfo);
+    std::swap(m_hBits, other.m_hBits);
+    std::swap(m_info, other.m_info);
+    std::swap(m_lockedBits, other.m_lockedBits);
+    std::swap(m_lockedHeader, other.m_lockedHeader);
 }

@@ -16,6 +16,8 @@ public:
 
     // Gives the plug-in handles back; keeps the owned copy of the bits and the dimensions.
     void ReleaseHandles();
+    // Exchanges everything, bits and handles included, with `other`.
+    void Swap(CDecodedPicture& other) noexcept;
 
     BYTE* m_bits = nullptr; // owned copy of the pixel rows (new[], freed with delete[])
     int m_width = 100;

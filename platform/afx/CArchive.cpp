@@ -98,27 +98,25 @@ int CArchive::GetByte()
 
 BOOL CArchive::ReadString(CString& line)
 {
-    line.clear();
-    int c = GetByte();
-    if (c < 0)
-        return FALSE;
-    while (c >= 0 && c != '\n') {
-        line.push_back(static_cast<char>(c));
-        c = GetByte();
-    }
-    if (c == '\n' && !line.empty() && line.back() == '\r')
-        line.pop_back();
-    return TRUE;
+    line.resize(kMaxLine + 1);
+    const long n = ReadLinePart(line.data(), kMaxLine + 1);
+    line.resize(n < 0 ? 0 : static_cast<size_t>(n));
+    return n < 0 ? FALSE : TRUE;
 }
 
 char* CArchive::ReadString(char* buffer, UINT maxChars)
 {
     if (!buffer)
         return nullptr;
-    if (PeekByte() < 0) {
-        buffer[0] = '\0';
-        return nullptr;
-    }
+    const long n = ReadLinePart(buffer, maxChars);
+    buffer[n < 0 ? 0 : n] = '\0';
+    return n < 0 ? nullptr : buffer;
+}
+
+long CArchive::ReadLinePart(char* buffer, UINT maxChars)
+{
+    if (PeekByte() < 0)
+        return -1;
     UINT n = 0;
     bool lineEnded = false;
     while (n < maxChars) {
@@ -149,6 +147,5 @@ char* CArchive::ReadString(char* buffer, UINT maxChars)
     }
     if (lineEnded && n > 0 && buffer[n - 1] == '\r')
         n--;
-    buffer[n] = '\0';
-    return buffer;
+    return static_cast<long>(n);
 }

@@ -30,7 +30,12 @@ public:
     // Writes the text unchanged (no line end is added).
     void WriteString(const char* text);
 
-    // Reads a whole line, its line end removed. FALSE at the end of the file.
+    // The longest line ReadString(CString&) reads, in bytes.
+    static constexpr UINT kMaxLine = 4096;
+    // Reads a whole line of at most kMaxLine bytes, its line end removed. Of a longer line only
+    // kMaxLine + 1 bytes are read, and the rest is left unread: the line's length tells the
+    // caller that it was too long, and no line costs more memory than that. FALSE at the end of
+    // the file.
     BOOL ReadString(CString& line);
     // Reads at most maxChars bytes of a line into buffer (which holds maxChars + 1) and ends it
     // with a zero. A line end that follows at once is consumed and removed, so a line of exactly
@@ -50,6 +55,9 @@ public:
     bool IsFormatRejected() const { return m_formatRejected; }
 
 private:
+    // Reads at most maxChars bytes of a line into buffer, and a line end that follows at once
+    // (removed). The number of bytes read, or -1 at the end of the file.
+    long ReadLinePart(char* buffer, UINT maxChars);
     int PeekByte(); // -1 at the end of the file
     int GetByte();
     bool FillBuffer();

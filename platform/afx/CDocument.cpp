@@ -7,6 +7,7 @@
 #include "platform/afx/CFile.h"
 #include "platform/afx/CFileException.h"
 #include "platform/afx/MessageBox.h"
+#include "platform/win/FileHead.h"
 
 namespace {
 
@@ -83,13 +84,14 @@ BOOL CDocument::OnNewDocument()
 
 BOOL CDocument::OnOpenDocument(const char* path)
 {
+    // Only a regular file is read, told from its status before anything opens it: opening a
+    // pipe would wait for a writer, and a device or a folder holds no document. An empty file is
+    // read like any other, and the document's reader judges it.
     CFile file;
-    if (!file.Open(path, CFile::modeRead)) {
+    if (!IsRegularFile(path) || !file.Open(path, CFile::modeRead)) {
         reportOpenFailure(path);
         return FALSE;
     }
-    if (file.GetLength() == 0)
-        return TRUE; // an empty file holds nothing to read
     return SerializeWith(file, CArchive::load);
 }
 

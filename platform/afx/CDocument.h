@@ -34,9 +34,10 @@ public:
 
     // The framework's new step: empties the path.
     virtual BOOL OnNewDocument();
-    // The framework's open step: opens the file and, unless it is empty, reads it through
-    // Serialize. FALSE, after the framework's message, when the file cannot be opened or read;
-    // FALSE without a message when Serialize rejected the content's format.
+    // The framework's open step: opens the file, which must be a regular file, and reads it
+    // through Serialize. FALSE, after the framework's message, when the file is not a regular
+    // file or cannot be opened or read; FALSE without a message when Serialize rejected the
+    // content's format.
     virtual BOOL OnOpenDocument(const char* path);
     // The framework's save step: writes the document through Serialize and replaces the file
     // with it whole. FALSE, after the framework's message, when the file cannot be replaced (it

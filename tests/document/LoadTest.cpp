@@ -543,8 +543,27 @@ TEST_F(DocTest, ThePlugInDecoderIsUsedWhenChosen)
     EXPECT_EQ(d.m_resize2[1], 15);
 
     // A file the plug-ins do not take: the load fails and the record keeps its image.
-    EXPECT_EQ(d.LoadLeftImage(WriteFlat("c.png", 8, 8)), 0);
+    const std::string png = WriteFlat("c.png", 8, 8);
+    EXPECT_EQ(d.LoadLeftImage(png), 0);
     EXPECT_EQ(d.m_source1.m_loaded, loaded);
+
+    // Opening such a pair changes nothing; a pair the plug-ins take opens through them.
+    d.m_moveX = 3;
+    d.OpenImages(bmp2, png);
+    EXPECT_EQ(messages, std::vector<std::string>{"画像ﾌｧｲﾙ2が開けません：" + png});
+    EXPECT_EQ(d.m_source1.m_loaded, loaded);
+    EXPECT_EQ(d.m_source1.m_file, "");
+    EXPECT_EQ(d.m_moveX, 3);
+    d.OpenImages(bmp2, bmp1);
+    ASSERT_NE(d.m_source2.m_working, nullptr);
+    EXPECT_EQ(d.m_source1.m_loaded->width, 10);
+    const IplImage* right = d.m_source2.m_loaded;
+    ASSERT_EQ(right->width, 21);
+    const unsigned char* q = reinterpret_cast<unsigned char*>(right->imageData) + 7 * right->widthStep + 5 * 4;
+    EXPECT_EQ(q[0], 5);
+    EXPECT_EQ(q[1], 7);
+    EXPECT_EQ(q[2], 200);
+    EXPECT_EQ(std::vector<int>({d.m_resize2[0], d.m_resize2[1], d.m_moveX}), std::vector<int>({15, 30, 0}));
 }
 
 // A named pipe, a folder or a device picked as a picture is a failed load, through either decoder
@@ -771,8 +790,9 @@ TEST_F(DocTest, PicturesWhoseDecodersWouldAllocateBeyondThemAreRefused)
 }
 
 // A load whose preparation fails is a failed load. Fitting scales a picture one row high to image
-// 1's height: its working image (4,000,000 x 2000) cannot be made, so image 2 cannot be opened,
-// and the marks, the offsets and the scale stay as they were.
+// 1's height: its working image (4,000,000 x 2000) cannot be made, so image 2 cannot be loaded,
+// and the marks, the offsets and the scale stay as they were. Opening the two pictures finds
+// that out before anything of the document changes.
 TEST_F(DocTest, AnImageThatCannotBePreparedFailsItsLoad)
 {
     WriteProfileInt("Settings", "sys_fitting", 1);
@@ -780,8 +800,8 @@ TEST_F(DocTest, AnImageThatCannotBePreparedFailsItsLoad)
     AttachRecorders();
     const std::string tall = WriteFlat("tall.png", 1, 2000);
     const std::string flat = WriteFlat("flat.png", 2000, 1);
-    d.OpenImages(tall, flat);
-    EXPECT_EQ(messages, std::vector<std::string>{"画像ﾌｧｲﾙ2が開けません：" + flat});
+    ASSERT_EQ(d.LoadLeftImage(tall), 1);
+    EXPECT_EQ(d.LoadRightImage(flat, 0), 0);
     EXPECT_NE(d.m_source1.m_working, nullptr);
     EXPECT_EQ(d.m_source2.m_working, nullptr);
     EXPECT_EQ(d.m_source2.m_loaded, nullptr);
@@ -789,4 +809,13 @@ TEST_F(DocTest, AnImageThatCannotBePreparedFailsItsLoad)
     EXPECT_EQ(std::vector<int>({d.m_resize1[0], d.m_resize1[1], d.m_resize2[0], d.m_resize2[1], d.m_moveY}),
               std::vector<int>({-1, -1, -1, -1, 0}));
     EXPECT_EQ(CodesSeenByFirstView(), (Codes{{WM_VIEW_COMMAND, VC_RELEASE_DC}})) << "nothing sent for image 2";
+
+    received.clear();
+    const IplImage* working1 = d.m_source1.m_working;
+    d.m_moveX = 5;
+    d.OpenImages(tall, flat);
+    EXPECT_EQ(messages, std::vector<std::string>{"画像ﾌｧｲﾙ2が開けません：" + flat});
+    EXPECT_EQ(d.m_source1.m_working, working1);
+    EXPECT_EQ(d.m_moveX, 5);
+    EXPECT_TRUE(received.empty()) << "nothing sent";
 }

@@ -237,6 +237,17 @@ TEST_F(WorkStateTest, ReadingFollowsTheTagsLineByLine)
          }},
         {"[FILE2]\n" + p4095 + "\r\n", [&](State& s) { s.file2 = p4095; }},
         {"[MOVEY]\n-9\nEOF\n[MOVEX]\n5\n", [](State& s) { s.moveY = -9; }},
+        // A value line is read up to 255 bytes; the rest of a longer one is a line of its own.
+        {"[MOVEX]\n" + std::string(253, '0') + "42\n[TRIM1]\n5\n",
+         [](State& s) {
+             s.moveX = 42;
+             s.trim1 = 5;
+         }},
+        {"[MOVEX]\n" + std::string(254, '0') + "42\n[TRIM1]\n5\n",
+         [](State& s) {
+             s.moveX = 4;
+             s.trim1 = 5;
+         }},
         {"[RESIZE2]\n100\n", [](State& s) { s.r2[0] = 100; }}, // the file ends: the rest stays
         {"[MOVEX]", [](State&) {}},
         // Values from a file are held within what the program can use.
@@ -309,7 +320,8 @@ TEST_F(WorkStateTest, ReadingFollowsTheTagsLineByLine)
 TEST_F(WorkStateTest, AMalformedFileChangesNothingAndFailsTheOpen)
 {
     // A foreign first line, or a path line no path can be (longer than the system allows, or
-    // holding a zero byte), also after values and boundaries were read.
+    // holding a zero byte), also after values and boundaries were read, or a line longer than any
+    // line of a work-state file.
     const std::string values = "-psq1.0-\n[MOVEX]\n9\n[BORDER]\n2\n1\n50\n2\n50\n[FILE2]\nb.png\n[FILE1]\n";
     const std::string files[] = {
         "-psq1.0- \n[MOVEX]\n9\nEOF\n",
@@ -320,6 +332,9 @@ TEST_F(WorkStateTest, AMalformedFileChangesNothingAndFailsTheOpen)
         values + "/" + std::string(4095, 'r') + "\nEOF\n",
         values + "/" + std::string(9000, 'r'),
         values + std::string("a\0b.png\nEOF\n", 12),
+        // A line no work-state file holds: longer than any line the reader takes whole.
+        "-psq1.0-\n[MOVEX]\n9\n" + std::string(4097, 'T') + "\nEOF\n",
+        std::string(9000, '-') + "\n[MOVEX]\n9\nEOF\n",
     };
     for (const std::string& file : files) {
         SCOPED_TRACE(file.substr(0, 80));
@@ -414,7 +429,7 @@ TEST_F(WorkStateTest, BadFilesGiveTheirMessageAndLeaveTheDocumentConsistent)
          false,
          {"画像ﾌｧｲﾙ2が開けません：{T}"},
          [](const CPastiqDoc& d) {
-             EXPECT_NE(d.m_source1.m_working, nullptr) << "image 1 stays prepared";
+             EXPECT_EQ(d.m_source1.m_working, nullptr) << "image 1 is not prepared either";
              EXPECT_EQ(d.m_quietRowCount, 0) << "the quiet rows are not searched";
          }},
         {"a truncated picture",
@@ -531,21 +546,31 @@ TEST_F(WorkStateTest, PicturesDeepInJapaneseFoldersSaveAndOpenAgain)
     EXPECT_TRUE(messages.empty());
 }
 
-TEST_F(WorkStateTest, AnEmptyFileOpensTheCurrentImagesWithTheCurrentValues)
+TEST_F(WorkStateTest, AnEmptyFileIsNoWorkStateFile)
 {
-    CPastiqDoc& d = NewDoc();
-    State s = Baseline();
-    s.file1 = WriteFlat("a.png", 40, 30);
-    s.file2 = WriteFlat("b.png", 30, 20);
-    s.trim1 = 3;
-    Apply(d, s);
+    // Over the current images and values, and on a fresh document: the message, and nothing
+    // changes.
     const std::string empty = WriteFile("empty.psq", "");
-    ASSERT_TRUE(d.OpenDocumentFile(empty.c_str()));
-    EXPECT_EQ(Capture(d), s) << "nothing is read, not even the boundaries";
-    EXPECT_NE(d.m_source2.m_working, nullptr);
-
-    // Without current paths the open fails without a message.
-    CPastiqDoc& fresh = NewDoc();
-    EXPECT_FALSE(fresh.OpenDocumentFile(empty.c_str()));
-    EXPECT_TRUE(messages.empty());
+    for (bool withImages : {true, false}) {
+        SCOPED_TRACE(withImages ? "over images" : "on a fresh document");
+        CPastiqDoc& d = NewDoc();
+        if (withImages) {
+            State s = Baseline();
+            s.file1 = WriteFlat("a.png", 40, 30);
+            s.file2 = WriteFlat("b.png", 30, 20);
+            Apply(d, s);
+            ASSERT_EQ(d.LoadLeftImage(s.file1), 1);
+            ASSERT_EQ(d.LoadRightImage(s.file2, 1), 1);
+            d.SetPathName(Path("work.psq").c_str());
+        }
+        const State before = Capture(d);
+        const std::string path = d.GetPathName();
+        const IplImage* working = d.m_source2.m_working;
+        messages.clear();
+        EXPECT_FALSE(d.OpenDocumentFile(empty.c_str()));
+        EXPECT_EQ(messages, std::vector<std::string>{kBadFormat});
+        EXPECT_EQ(Capture(d), before);
+        EXPECT_EQ(d.GetPathName(), path);
+        EXPECT_EQ(d.m_source2.m_working, working);
+    }
 }

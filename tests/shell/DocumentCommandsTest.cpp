@@ -398,7 +398,7 @@ TEST_F(DocumentCommandsTest, OpenImagesNamesTheImageThatCannotBeLoaded)
     AnswerOpenDialog(left, missing);
     Command(ID_OPEN_IMAGES);
     EXPECT_EQ(messages, std::vector<std::string>{"画像ﾌｧｲﾙ2が開けません：" + missing});
-    EXPECT_NE(Doc()->m_source1.m_working, nullptr);
+    EXPECT_EQ(Doc()->m_source1.m_working, nullptr) << "image 1 is not opened alone";
 }
 
 TEST_F(DocumentCommandsTest, OpenDialogRefusesAnEmptyPath)

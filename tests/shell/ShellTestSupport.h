@@ -3,6 +3,9 @@
 // recorded, and the real application started through its InitInstance.
 #include <gtest/gtest.h>
 
+#include <opencv2/core.hpp>
+#include <opencv2/imgcodecs.hpp>
+
 #include <QCoreApplication>
 #include <QEvent>
 
@@ -93,6 +96,16 @@ protected:
             frame->DestroyWindow();
         // The window goes now, as the event loop would take it, while what it refers to is there.
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    // A picture of 60 x 40 pixels in one colour made from `shade`, crossed by a black diagonal.
+    std::string WriteImage(const std::string& name, int shade) const
+    {
+        cv::Mat image(40, 60, CV_8UC3, cv::Scalar(shade, shade / 2, 255 - shade));
+        for (int y = 0; y < image.rows; ++y)
+            image.at<cv::Vec3b>(y, y) = cv::Vec3b(0, 0, 0);
+        const std::string path = PathOf(name);
+        cv::imwrite(path, image);
+        return path;
     }
     CMainFrame* Frame() const { return m_app ? dynamic_cast<CMainFrame*>(m_app->m_pMainWnd) : nullptr; }
     CPastiqDoc* Doc() const { return Frame() ? dynamic_cast<CPastiqDoc*>(Frame()->GetActiveDocument()) : nullptr; }

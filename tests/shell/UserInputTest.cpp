@@ -110,16 +110,6 @@ protected:
         ShellTest::TearDown();
     }
 
-    std::string WriteImage(const std::string& name, int shade) const
-    {
-        cv::Mat image(40, 60, CV_8UC3, cv::Scalar(shade, shade / 2, 255 - shade));
-        for (int y = 0; y < image.rows; ++y)
-            image.at<cv::Vec3b>(y, y) = cv::Vec3b(0, 0, 0);
-        const std::string path = PathOf(name);
-        cv::imwrite(path, image);
-        return path;
-    }
-
     // The program started and two pictures opened through the large toolbar's first button and
     // the open-images dialog's buttons.
     void StartWithImages()

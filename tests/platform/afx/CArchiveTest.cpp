@@ -43,8 +43,11 @@ TEST_F(CArchiveTest, WholeLinesEndAtLfOrCrLf)
 {
     EXPECT_EQ(Read("a\nb\r\n\nlast", {0, 0, 0, 0, 0}), (Lines{"a", "b", "", "last", "<end>"}));
     EXPECT_EQ(Read("cr\rinside\n", {0, 0}), (Lines{"cr\rinside", "<end>"}));
-    const std::string tag(5000, 'T');
-    EXPECT_EQ(Read(tag + "\r\nx\n", {0, 0}), (Lines{tag, "x"})) << "a whole line has no limit";
+    // A whole line is read up to 4096 bytes; of a longer one a byte more, and no further.
+    const std::string longest(4096, 'T');
+    EXPECT_EQ(Read(longest + "\r\nx\n", {0, 0}), (Lines{longest, "x"}));
+    const std::string longer(5000, 'T');
+    EXPECT_EQ(Read(longer + "\r\nx\n", {0, 255}), (Lines{longer.substr(0, 4097), longer.substr(4097, 255)}));
 }
 
 TEST_F(CArchiveTest, BoundedReadsKeepTheRestOfALongLineForTheNextRead)

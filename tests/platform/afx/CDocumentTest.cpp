@@ -83,14 +83,14 @@ TEST_F(CDocumentTest, SaveThenOpenSetsThePathOnlyWhenTheWholeStepSucceeded)
     EXPECT_EQ(other.lines, doc.lines);
 }
 
-TEST_F(CDocumentTest, AnEmptyFileIsNotRead)
+TEST_F(CDocumentTest, AnEmptyFileIsReadLikeAnyOther)
 {
     LinesDoc doc;
     doc.lines = {"kept"};
     const std::string empty = WriteFile("empty.psq", "");
     EXPECT_TRUE(doc.OpenDocumentFile(empty.c_str()));
-    EXPECT_EQ(doc.serializeCalls, 0);
-    EXPECT_EQ(doc.lines, (std::vector<std::string>{"kept"}));
+    EXPECT_EQ(doc.serializeCalls, 1) << "the document's reader judges it";
+    EXPECT_EQ(doc.lines, std::vector<std::string>{});
     EXPECT_EQ(doc.GetPathName(), empty);
 }
 
