@@ -10,6 +10,8 @@
 // - 15 arrow-key moves of image 2 (right, down, left, up in turn), until the window has painted;
 // - the test preview of a 40-column gap until painted, and the detailed fill of it: until its
 //   command returns, until its progress window shows, and until the filled composite is painted;
+// - matching image 1 to image 2 from the left panel, from the click until the window has painted:
+//   "RGB" over the whole seam and over the quiet rows, and the red button over the quiet rows;
 // - the peak resident memory of the process, and from before the preview and before the fills
 //   (MB here are 10^6 bytes).
 // Each figure is also given as a ratio to work timed in the same run: a step and a move to copying
@@ -439,6 +441,32 @@ int RunOneSize(const SizeSpec& size, const fs::path& photos)
         }
     }
     const long fillPeakKb = StatusKb("VmHWM");
+
+    // Matching image 1 to image 2 from the left panel's buttons, each click until the window has
+    // painted: "RGB" over the whole seam and over the quiet rows, then the red button over the
+    // quiet rows (it uses the choice the "RGB" click's exchange left).
+    auto matchRuns = [&](int choiceId, int buttonId) {
+        qobject_cast<QAbstractButton*>(control(leftPanel, choiceId))->click();
+        Settle();
+        before.marks.clear();
+        after.marks.clear();
+        std::vector<double> ms;
+        for (int i = 0; i < std::min(g_steps, 3); i++) {
+            const auto t0 = Clock::now();
+            qobject_cast<QAbstractButton*>(control(leftPanel, buttonId))->click();
+            Settle();
+            ms.push_back(MsSince(t0));
+        }
+        stepCodes.push_back(CodeMedians(CodeTimes(before.marks, after.marks)));
+        return ms;
+    };
+    const std::vector<double> matchAllMs = matchRuns(IDC_RADIO_MATCH_ALL, IDC_MATCH_RGB);
+    const std::vector<double> matchQuietMs = matchRuns(IDC_RADIO_MATCH_QUIET, IDC_MATCH_RGB);
+    const std::vector<double> matchRedMs = matchRuns(IDC_RADIO_MATCH_QUIET, IDC_MATCH_RED);
+    if (leftPanel->m_match != 1) {
+        std::fprintf(stderr, "the match choice did not reach the panel\n");
+        return 1;
+    }
     timeReferences();
     const double compositeMb = static_cast<double>(doc->m_composite->widthStep) * doc->m_composite->height / 1e6;
     const QSize client = view->GetWidget()->size();
@@ -480,6 +508,10 @@ int RunOneSize(const SizeSpec& size, const fs::path& photos)
     row("detailed fill: command returns", fillStartMs, "");
     row("  and its progress window shows", fillShownMs, "");
     row("  whole fill until painted", fillRunMs, "");
+    std::printf("matching image 1 to image 2 (%d quiet rows):\n", doc->m_quietRowCount);
+    row("  RGB, whole seam", matchAllMs, stepCodes[3]);
+    row("  RGB, quiet rows", matchQuietMs, stepCodes[4]);
+    row("  red, quiet rows", matchRedMs, stepCodes[5]);
     std::printf("peak RSS from before the preview %.0f MB (%.2f x composite), from before the fills %.0f MB"
                 " (%.2f x composite)\n",
                 previewPeakKb * 1.024e-3, previewPeakKb * 1.024e-3 / compositeMb, fillPeakKb * 1.024e-3,

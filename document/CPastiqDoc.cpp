@@ -571,13 +571,18 @@ void CPastiqDoc::ApplyAnalysisRegion(CSourceImage& record, int detach)
     }
 }
 
-// Contrast and brightness of one channel from its plane into its adjusted plane: a stretch
-// (contrast > 0) acts on the shifted levels, a compression acts before the shift.
+// A stretch (contrast > 0) acts on the shifted levels, a compression acts before the shift.
+static bool ShiftBeforeContrast(int contrast)
+{
+    return contrast > 0;
+}
+
+// Contrast and brightness of one channel from its plane into its adjusted plane.
 static void AdjustPlane(CImageFunc& func, CSourceImage& record, int c)
 {
     const int k = record.m_contrast[c];
     const int b = record.m_bright[c];
-    if (k > 0) {
+    if (ShiftBeforeContrast(k)) {
         func.ApplyBrightness(record.m_planes[c], record.m_tempPlanes[c], b);
         func.ApplyContrast(record.m_tempPlanes[c], record.m_adjustedPlanes[c], k);
     } else {
@@ -642,6 +647,38 @@ void CPastiqDoc::AdjustChannel(CSourceImage& record, int channel, int threshold,
     iplComputeHisto(plane, &m_histLutPtr);
     std::copy(m_histLut.value, m_histLut.value + 256, record.m_hist[1 + channel]);
     FindHistogramRange(record.m_hist[1 + channel], threshold, low, high);
+}
+
+void CPastiqDoc::CountChannelLevels(CSourceImage& record, int channel, int counts[256])
+{
+    if (!record.m_working || channel < 0 || channel > 2 || RegionIsEmpty(record))
+        return;
+    CountPlane(record.m_planes[channel], record.m_roi, &m_histLut, &m_histLutPtr, counts, false);
+    ApplyAnalysisRegion(record, 1);
+}
+
+BYTE CPastiqDoc::ChannelLevel(int contrast, int bright, int level)
+{
+    if (ShiftBeforeContrast(contrast))
+        return CImageFunc::ContrastLevel(contrast, CImageFunc::BrightnessLevel(bright, level));
+    return CImageFunc::BrightnessLevel(bright, CImageFunc::ContrastLevel(contrast, level));
+}
+
+std::array<BYTE, 256> CPastiqDoc::ChannelLevels(int contrast, int bright)
+{
+    std::array<BYTE, 256> levels{};
+    for (int v = 0; v < 256; v++)
+        levels[static_cast<size_t>(v)] = ChannelLevel(contrast, bright, v);
+    return levels;
+}
+
+void CPastiqDoc::AdjustCounts(const int counts[256], int contrast, int bright, int adjusted[256])
+{
+    std::fill(adjusted, adjusted + 256, 0);
+    // A strip holds few of the levels: only those are taken through the adjustment.
+    for (int v = 0; v < 256; v++)
+        if (counts[v] != 0)
+            adjusted[ChannelLevel(contrast, bright, v)] += counts[v];
 }
 
 void CPastiqDoc::UpdateImageAnalysis(CSourceImage& record, int* low, int* high)

@@ -3,6 +3,7 @@
 // the teaching mode, the boundary list (inside the gap-fill parameter block), the composite, the
 // histogram table, the quiet rows and the copies of the settings. Other parts of the program
 // read and write its fields directly; it tells the views about changes only by command codes.
+#include <array>
 #include <memory>
 
 #include "document/CSourceImage.h"
@@ -127,6 +128,16 @@ public:
     void AdjustChannel(CSourceImage& record, int channel, int threshold, int* low, int* high);
     void UpdateImageAnalysis(CSourceImage& record, int* low, int* high);
     void UpdateChannelAnalysis(CSourceImage& record, int channel, int threshold, int* low, int* high);
+    // A channel measured from counts instead of its adjusted plane. CountChannelLevels counts
+    // the channel's unadjusted levels inside the region (counts untouched when the region lies
+    // outside the image) and leaves the region detached, as UpdateChannelAnalysis does.
+    // ChannelLevel is the level that a level becomes under a contrast and brightness as
+    // AdjustChannel applies them, ChannelLevels the table of all 256, and AdjustCounts the counts
+    // that AdjustChannel would find in a region whose unadjusted levels are counted in `counts`.
+    void CountChannelLevels(CSourceImage& record, int channel, int counts[256]);
+    static BYTE ChannelLevel(int contrast, int bright, int level);
+    static std::array<BYTE, 256> ChannelLevels(int contrast, int bright);
+    static void AdjustCounts(const int counts[256], int contrast, int bright, int adjusted[256]);
 
     // Exports, given the path chosen by the user.
     static void FindContentBounds(IplImage* image, int* top, int* bottom, int* right);

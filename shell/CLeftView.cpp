@@ -1,6 +1,7 @@
 #include "shell/CLeftView.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "document/CPastiqDoc.h"
 #include "platform/afx/CWaitCursor.h"
@@ -25,6 +26,49 @@ bool SetStrip(CSourceImage& image, int x, int y, int width, int height)
         return false;
     iplSetROI(image.m_roi, 0, left, top, right - left, bottom - top);
     return true;
+}
+
+// From a strip range lo1..hi1 of another width than r2, image 2's: steps the contrast until the
+// range is as wide, then the brightness until its low end reaches lo2. `measure` measures the
+// strip again into lo1 and hi1. A phase also ends after more than kUnchangedSteps steps in a row
+// that left the range as it was; the count goes on from the contrast phase into the brightness
+// phase. No step is undone.
+template <class Measure>
+void FitStripRange(int& contrast, int& bright, int& lo1, int& hi1, int lo2, int r2, const Measure& measure)
+{
+    // Contrast: widen or narrow image 1's range until it is as wide as image 2's.
+    int unchanged = 0;
+    const int contrastStep = hi1 - lo1 < r2 ? 1 : -1;
+    for (;;) {
+        const int lo = lo1;
+        const int hi = hi1;
+        contrast += contrastStep;
+        measure();
+        if (contrastStep > 0 ? hi1 - lo1 >= r2 : hi1 - lo1 <= r2)
+            break;
+        if (lo1 == lo && hi1 == hi) {
+            if (++unchanged > kUnchangedSteps)
+                break;
+        } else {
+            unchanged = 0;
+        }
+    }
+
+    // Brightness: move image 1's low end onto image 2's.
+    const int brightStep = lo1 < lo2 ? 1 : -1;
+    for (;;) {
+        const int lo = lo1;
+        bright += brightStep;
+        measure();
+        if (brightStep > 0 ? lo1 >= lo2 : lo1 <= lo2)
+            break;
+        if (lo1 == lo) {
+            if (++unchanged > kUnchangedSteps)
+                break;
+        } else {
+            unchanged = 0;
+        }
+    }
 }
 
 } // namespace
@@ -144,14 +188,15 @@ void CLeftView::FitChannel(int c)
     CSourceImage& image1 = doc.m_source1;
     if (!image1.m_working)
         return;
+    std::optional<WholeImageFit> whole;
     if (doc.m_quietRowCount != 0 && m_match != 0) {
-        // Every row's fit starts from 0, so each row weighs the same in the average. Rows whose
-        // strips leave the images take no part.
+        // Every row's fit starts from the whole image's, so each row weighs the same in the
+        // average. Rows whose strips leave the images take no part.
         long long brightSum = 0;
         long long contrastSum = 0;
         int rows = 0;
         for (int i = 0; i < doc.m_quietRowCount; i++) {
-            if (!MatchChannel(c, doc.m_quietRows[i], 20))
+            if (!MatchChannel(c, doc.m_quietRows[i], 20, whole))
                 continue;
             brightSum += image1.m_bright[c];
             contrastSum += image1.m_contrast[c];
@@ -162,11 +207,41 @@ void CLeftView::FitChannel(int c)
             image1.m_contrast[c] = static_cast<int>(contrastSum / rows);
         }
     } else {
-        MatchChannel(c, 0, image1.m_working->height);
+        MatchChannel(c, 0, image1.m_working->height, whole);
     }
 }
 
 bool CLeftView::MatchChannel(int c, int y, int H)
+{
+    std::optional<WholeImageFit> whole;
+    return MatchChannel(c, y, H, whole);
+}
+
+CLeftView::WholeImageFit CLeftView::FitWholeImage(int c)
+{
+    CPastiqDoc& doc = *Doc();
+    CSourceImage& image1 = doc.m_source1;
+    const int thr = doc.m_sysGosa;
+    WholeImageFit fit;
+    doc.SetAnalysisRegion(image1, 0);
+    doc.CountChannelLevels(image1, c, fit.counts);
+    int adjusted[256];
+    // A range stays at -1 while no bin has passed the threshold.
+    fit.low = -1;
+    fit.high = -1;
+    CPastiqDoc::AdjustCounts(fit.counts, 0, 0, adjusted);
+    CPastiqDoc::FindHistogramRange(adjusted, thr, &fit.low, &fit.high);
+    fit.found = fit.low >= 0;
+    if (!fit.found)
+        return fit;
+    fit.bright = (255 - fit.low - fit.high) / 2;
+    fit.contrast = (fit.low - fit.high + 255) / 2;
+    CPastiqDoc::AdjustCounts(fit.counts, fit.contrast, fit.bright, adjusted);
+    CPastiqDoc::FindHistogramRange(adjusted, thr, &fit.low, &fit.high);
+    return fit;
+}
+
+bool CLeftView::MatchChannel(int c, int y, int H, std::optional<WholeImageFit>& whole)
 {
     CPastiqDoc* doc = Doc();
     if (!doc || c < 0 || c > 2)
@@ -178,15 +253,6 @@ bool CLeftView::MatchChannel(int c, int y, int H)
     const int w1 = image1.m_working->width;
     const int h1 = image1.m_working->height;
     const int thr = doc->m_sysGosa;
-    int& contrast = image1.m_contrast[c];
-    int& bright = image1.m_bright[c];
-    const int contrastBefore = contrast;
-    const int brightBefore = bright;
-    auto giveUp = [&] {
-        contrast = contrastBefore;
-        bright = brightBefore;
-        return false;
-    };
 
     // Both strips cover the same rows, as far as both images reach.
     const int top = std::max(y, 0);
@@ -194,7 +260,7 @@ bool CLeftView::MatchChannel(int c, int y, int H)
     const int x1 = w1 - doc->m_trim1 - 21;
     if (bottom <= top || !SetStrip(image2, doc->m_trim2, top, kStripWidth, bottom - top))
         return false;
-    // Image 1's strip is checked now, before anything is changed; it is set at step 5.
+    // Image 1's strip is checked now, before anything is changed.
     if (!SetStrip(image1, x1, top, kStripWidth, bottom - top))
         return false;
 
@@ -205,58 +271,36 @@ bool CLeftView::MatchChannel(int c, int y, int H)
     if (lo2 < 0)
         return false; // no target to fit to
 
-    contrast = 0;
-    bright = 0;
-    doc->SetAnalysisRegion(image1, 0);
-    int lo1 = -1;
-    int hi1 = -1;
-    doc->UpdateChannelAnalysis(image1, c, thr, &lo1, &hi1);
-    if (lo1 < 0)
-        return giveUp();
+    // The fit from the whole of image 1 is the same for every pair of strips: it is made once.
+    if (!whole)
+        whole = FitWholeImage(c);
+    if (!whole->found) {
+        // The channel keeps its values; its histogram is that of the whole unadjusted image.
+        std::copy(whole->counts, whole->counts + 256, image1.m_hist[1 + c]);
+        return false;
+    }
+    int& contrast = image1.m_contrast[c];
+    int& bright = image1.m_bright[c];
+    contrast = whole->contrast;
+    bright = whole->bright;
+    int lo1 = whole->low;
+    int hi1 = whole->high;
 
-    bright = (255 - lo1 - hi1) / 2;
-    contrast = (lo1 - hi1 + 255) / 2;
-    doc->UpdateChannelAnalysis(image1, c, thr, &lo1, &hi1);
+    // Each measurement of image 1's strip takes the strip's unadjusted levels through the
+    // channel's adjustment, as adjusting the strip and counting it would.
     SetStrip(image1, x1, top, kStripWidth, bottom - top);
-    auto measure = [&] { doc->UpdateChannelAnalysis(image1, c, thr, &lo1, &hi1); };
+    int strip[256];
+    doc->CountChannelLevels(image1, c, strip);
+    int adjusted[256];
+    auto measure = [&] {
+        CPastiqDoc::AdjustCounts(strip, contrast, bright, adjusted);
+        CPastiqDoc::FindHistogramRange(adjusted, thr, &lo1, &hi1);
+    };
     measure();
-
     const int r2 = hi2 - lo2;
-    if (hi1 - lo1 == r2)
-        return true;
-
-    // Contrast: widen or narrow image 1's range until it is as wide as image 2's.
-    int unchanged = 0;
-    const int contrastStep = hi1 - lo1 < r2 ? 1 : -1;
-    for (;;) {
-        const int lo = lo1;
-        const int hi = hi1;
-        contrast += contrastStep;
-        measure();
-        if (contrastStep > 0 ? hi1 - lo1 >= r2 : hi1 - lo1 <= r2)
-            break;
-        if (lo1 == lo && hi1 == hi) {
-            if (++unchanged > kUnchangedSteps)
-                break;
-        } else {
-            unchanged = 0;
-        }
-    }
-
-    // Brightness: move image 1's low end onto image 2's; the counter goes on from above.
-    const int brightStep = lo1 < lo2 ? 1 : -1;
-    for (;;) {
-        const int lo = lo1;
-        bright += brightStep;
-        measure();
-        if (brightStep > 0 ? lo1 >= lo2 : lo1 <= lo2)
-            break;
-        if (lo1 == lo) {
-            if (++unchanged > kUnchangedSteps)
-                break;
-        } else {
-            unchanged = 0;
-        }
-    }
+    if (hi1 - lo1 != r2)
+        FitStripRange(contrast, bright, lo1, hi1, lo2, r2, measure);
+    // The channel's histogram is the last measurement's.
+    std::copy(adjusted, adjusted + 256, image1.m_hist[1 + c]);
     return true;
 }

@@ -84,13 +84,13 @@ const BYTE* ColourTable(const BITMAPINFOHEADER& header)
 
 // Applies a one-channel table of 256 levels from src to dst through the image library, in the
 // table form it expects: 257 keys one apart, interpolating, so level v maps to value[v].
-void ApplyTable(IplImage* src, IplImage* dst, const std::vector<int>& values)
+void ApplyTable(IplImage* src, IplImage* dst, const std::array<BYTE, 256>& levels)
 {
     std::vector<int> key(257);
     for (int i = 0; i <= 256; ++i) {
         key[static_cast<size_t>(i)] = i;
     }
-    std::vector<int> value = values;
+    std::vector<int> value(levels.begin(), levels.end());
     std::vector<int> factor(256, 1);
     IplLUT lut;
     lut.num = 257;
@@ -464,51 +464,62 @@ void CImageFunc::ConvertToGray(IplImage* src, IplImage* gray)
     });
 }
 
+BYTE CImageFunc::BrightnessLevel(int amount, int level)
+{
+    // level + amount clamped to 0..255 (in 64 bits, so no amount overflows).
+    const long long a = amount;
+    const long long i = level;
+    if (a > 0)
+        return static_cast<BYTE>(i < 255 - a ? i + a : 255);
+    return static_cast<BYTE>(i > -a ? i + a : 0);
+}
+
+BYTE CImageFunc::ContrastLevel(int amount, int level)
+{
+    const long long c = amount;
+    const long long i = level;
+    if (c >= 1) {
+        // Levels above c and below 255 - c stretched about 127; from c = 127 on a threshold, for
+        // which the slope is never needed (nor computed).
+        if (i <= c)
+            return 0;
+        if (i >= 255 - c)
+            return 255;
+        const double s = 127.0 / (127.0 - static_cast<double>(c));
+        const double t = 127.0 - 127.0 * s;
+        return static_cast<BYTE>(LowByteOfTruncated(static_cast<double>(i) * s + t));
+    }
+    const double s = (static_cast<double>(c) + 127.0) / 127.0;
+    const double t = -static_cast<double>(c);
+    return static_cast<BYTE>(LowByteOfTruncated(static_cast<double>(i) * s + t));
+}
+
+std::array<BYTE, 256> CImageFunc::BrightnessLevels(int amount)
+{
+    std::array<BYTE, 256> levels{};
+    for (int i = 0; i < 256; ++i) {
+        levels[static_cast<size_t>(i)] = BrightnessLevel(amount, i);
+    }
+    return levels;
+}
+
+std::array<BYTE, 256> CImageFunc::ContrastLevels(int amount)
+{
+    std::array<BYTE, 256> levels{};
+    for (int i = 0; i < 256; ++i) {
+        levels[static_cast<size_t>(i)] = ContrastLevel(amount, i);
+    }
+    return levels;
+}
+
 void CImageFunc::ApplyBrightness(IplImage* src, IplImage* dst, int amount)
 {
-    // i + amount clamped to 0..255 (in 64 bits, so no amount overflows).
-    const long long a = amount;
-    std::vector<int> values(256);
-    for (long long i = 0; i < 256; ++i) {
-        long long v = 0;
-        if (a > 0) {
-            v = i < 255 - a ? i + a : 255;
-        } else {
-            v = i > -a ? i + a : 0;
-        }
-        values[static_cast<size_t>(i)] = static_cast<int>(v);
-    }
-    ApplyTable(src, dst, values);
+    ApplyTable(src, dst, BrightnessLevels(amount));
 }
 
 void CImageFunc::ApplyContrast(IplImage* src, IplImage* dst, int amount)
 {
-    const long long c = amount;
-    std::vector<int> values(256);
-    if (c >= 1) {
-        // Levels above c and below 255 - c stretched about 127; from c = 127 on a threshold, for
-        // which the slope is never needed (nor computed).
-        const double s = c < 127 ? 127.0 / (127.0 - static_cast<double>(c)) : 0.0;
-        const double t = 127.0 - 127.0 * s;
-        for (long long i = 0; i < 256; ++i) {
-            int v = 0;
-            if (i <= c) {
-                v = 0;
-            } else if (i >= 255 - c) {
-                v = 255;
-            } else {
-                v = LowByteOfTruncated(static_cast<double>(i) * s + t);
-            }
-            values[static_cast<size_t>(i)] = v;
-        }
-    } else {
-        const double s = (static_cast<double>(c) + 127.0) / 127.0;
-        const double t = -static_cast<double>(c);
-        for (int i = 0; i < 256; ++i) {
-            values[static_cast<size_t>(i)] = LowByteOfTruncated(static_cast<double>(i) * s + t);
-        }
-    }
-    ApplyTable(src, dst, values);
+    ApplyTable(src, dst, ContrastLevels(amount));
 }
 
 int CImageFunc::LoadPicture(const char* path, CDecodedPicture& picture)

@@ -3,6 +3,8 @@
 // planes, both 255-filled at creation, 4-byte aligned rows, replicate border. Apart from
 // LoadPicture every operation works on its arguments alone; an image operation touches only pixels
 // that exist in every image it is given, and does nothing when one of them is null.
+#include <array>
+
 #include "platform/afx/CObject.h"
 #include "platform/ipl/Ipl.h"
 #include "toolkit/CDecodedPicture.h"
@@ -31,6 +33,12 @@ public:
     void ConvertToGray(IplImage* src, IplImage* gray);
     void ApplyBrightness(IplImage* src, IplImage* dst, int amount);
     void ApplyContrast(IplImage* src, IplImage* dst, int amount);
+    // The level that a level 0..255 becomes under ApplyBrightness or ApplyContrast, and the
+    // tables of all 256 that the two apply.
+    static BYTE BrightnessLevel(int amount, int level);
+    static BYTE ContrastLevel(int amount, int level);
+    static std::array<BYTE, 256> BrightnessLevels(int amount);
+    static std::array<BYTE, 256> ContrastLevels(int amount);
     // Decodes the file through the plug-ins into the record: 1 decoded, 0 not. A plug-in result
     // whose blocks are smaller than its header announces (header, colour table, rows), or
     // whose size or bit count cannot be read, is refused with 0 like a failed copy.

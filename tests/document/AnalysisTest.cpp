@@ -206,3 +206,55 @@ TEST_F(AnalysisTest, EveryOperationWaitsForAWorkingImage)
     EXPECT_EQ(r.m_hist[0][3], 9);
     EXPECT_EQ(r.m_roi->width, 100);
 }
+
+TEST_F(AnalysisTest, CountsTakenThroughTheAdjustmentTableAreWhatAdjustingAndCountingFind)
+{
+    // Red holds the levels 0..255 row by row and then 0..127 again, so each level below 128 is
+    // counted twice and each other once; green x + 10y, blue 100.
+    CSourceImage& r = Load(WriteImage("levels.png", 16, 24, [](int x, int y) {
+        const int i = x + 16 * y;
+        return cv::Vec3b(100, static_cast<uchar>(x + 10 * y), static_cast<uchar>(i % 256));
+    }));
+    int counts[256] = {};
+    doc->SetAnalysisRegion(r, 0);
+    doc->CountChannelLevels(r, 0, counts);
+    for (int v = 0; v < 256; v++)
+        ASSERT_EQ(counts[v], v < 128 ? 2 : 1) << v;
+
+    // Inside a strip the unadjusted counts are those of a measurement with no adjustment, and the
+    // region is left detached.
+    doc->ApplyAnalysisRegion(r, 0);
+    iplSetROI(r.m_roi, 0, 3, 5, 4, 6);
+    int strip[256] = {};
+    doc->CountChannelLevels(r, 1, strip);
+    EXPECT_EQ(r.m_planes[1]->roi, nullptr);
+    EXPECT_EQ(r.m_adjusted->roi, nullptr);
+    int low = -1, high = -1;
+    doc->UpdateChannelAnalysis(r, 1, 0, &low, &high);
+    EXPECT_TRUE(std::equal(strip, strip + 256, r.m_hist[2]));
+    EXPECT_EQ(Sum(strip), 24);
+
+    // Every contrast and brightness from -255 to 255, and some beyond, that the fit's steps may
+    // reach: each level becomes what adjusting the plane makes of it, and the counts taken
+    // through that table are the adjusted plane's histogram.
+    std::vector<int> values;
+    for (int v = -255; v <= 255; v++)
+        values.push_back(v);
+    for (int v : {256, 300, 511, 1000, 100000})
+        values.insert(values.end(), {v, -v});
+    doc->SetAnalysisRegion(r, 0);
+    for (int k : values)
+        for (int b : values) {
+            r.m_contrast[0] = k;
+            r.m_bright[0] = b;
+            doc->UpdateChannelAnalysis(r, 0, 0, &low, &high);
+            const std::array<BYTE, 256> levels = CPastiqDoc::ChannelLevels(k, b);
+            for (int v = 0; v < 256; v++)
+                ASSERT_EQ(At(r.m_adjustedPlanes[0], v % 16, v / 16), levels[static_cast<size_t>(v)])
+                    << "level " << v << ", contrast " << k << ", brightness " << b;
+            int adjusted[256];
+            CPastiqDoc::AdjustCounts(counts, k, b, adjusted);
+            ASSERT_TRUE(std::equal(adjusted, adjusted + 256, r.m_hist[1]))
+                << "contrast " << k << ", brightness " << b;
+        }
+}

@@ -86,6 +86,13 @@ protected:
         CPastiqDoc& d = NewDoc();
         composite = std::make_unique<CompositeStandIn>(d);
         d.AddView(composite.get());
+        OpenPanelsAndPair(d, file1, file2);
+        composite->codes.clear();
+    }
+    // Both panels as views of the document after those it has, their initial update run as at
+    // start-up; then the two pictures opened.
+    void OpenPanelsAndPair(CPastiqDoc& d, const std::string& file1, const std::string& file2)
+    {
         CCreateContext context;
         context.m_pCurrentDoc = &d;
         // Each panel large enough for its whole form: no scroll bar lies over a control.
@@ -99,7 +106,6 @@ protected:
         d.SendRightPaneCommand(PC_DISABLE);
         ASSERT_EQ(d.LoadLeftImage(file1), 1);
         ASSERT_EQ(d.LoadRightImage(file2, 0), 1);
-        composite->codes.clear();
     }
     void OpenFlat(int level1 = 128, int level2 = 128)
     {
