@@ -2,12 +2,12 @@
 // A private folder for one fuzzing process, holding the profile and the files the harness writes,
 // with message boxes answered at once. The current folder stays as it is: libFuzzer writes the
 // corpus and crash files given by relative paths there.
+#include <unistd.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
-
-#include <unistd.h>
 
 #include "platform/afx/MessageBox.h"
 #include "platform/afx/Profile.h"

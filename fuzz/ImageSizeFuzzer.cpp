@@ -65,8 +65,8 @@ char g_what[200] = "";
 [[noreturn]] void BoundBroken(long long live)
 {
     char line[400];
-    const int n = std::snprintf(line, sizeof line, "%s held %lld bytes (%lld MiB) at once; %lld MiB are allowed\n",
-                                g_what, live - g_base, (live - g_base) / kMiB, g_allowed / kMiB);
+    const int n = std::snprintf(line, sizeof line, "%s held %.1f MiB at once, more than the %.1f MiB allowed\n", g_what,
+                                double(live - g_base) / kMiB, double(g_allowed) / kMiB);
     if (n > 0) {
         [[maybe_unused]] const ssize_t written = write(STDERR_FILENO, line, static_cast<std::size_t>(n));
     }
@@ -301,6 +301,8 @@ void WriteSeeds(const std::string& folder)
         tiles.push_back(tile);
     }
     WriteFile(folder + "/tiled.tif", TiledTiff(20, 17, 3, 16, 16, tiles));
+    // A code stream in 16 x 16 tiles, 256 of them: its tile grid and components within reach.
+    WriteFile(folder + "/tiles16.j2k", J2kCodeStream(256, 255, 16, 16, 3));
     // Small pictures whose headers make the decoders allocate far more than the pictures: a
     // 256 x 255 code stream in 1 x 1 tiles of three components, a 1 x 1 colour TIFF in one
     // 16384 x 16368 tile, a 16 x 16 grey TIFF in one 16384 x 16384 tile.
