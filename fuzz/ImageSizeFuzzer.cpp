@@ -4,8 +4,9 @@
 // decode them. The run stops when
 //  - the decoder makes a picture of another size than the header gave;
 //  - the reader holds more than 64 MiB at once, or takes more than a second over a file it refuses;
-//  - the decoder holds more than 64 MiB beyond the picture the header announced (the decoded
-//    matrix and the 3-byte record it becomes).
+//  - the decoder holds more than 64 MiB beyond the picture the header announced: the decoded
+//    matrix, the 3-byte record it becomes, the decoder's own decoded form of the whole picture
+//    where it keeps one (see kDecodedForms) and the file's bytes.
 // Allocations are counted by the sanitizer's malloc hooks. Ours are installed before libFuzzer's,
 // so an allocation that breaks the bound is reported here, with what was under way, before
 // libFuzzer's -malloc_limit_mb sees it.
@@ -30,9 +31,11 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <unistd.h>
+#include <webp/decode.h>
 
 namespace {
 
@@ -44,6 +47,47 @@ constexpr long long kMiB = 1LL << 20;
 constexpr long long kBound = 64 * kMiB;
 // How long the reader may take over a file it refuses.
 constexpr auto kLongestRefusal = std::chrono::seconds(1);
+
+// What a decoder keeps of the whole picture besides its 3-byte result, in bytes a pixel: its own
+// decoded form, which grows with the announced area as the result does, so it counts as announced.
+// Every other decoder works a row, a strip, a tile or a chunk at a time. The decoders are told
+// apart as the codecs pick them, in this order; an empty signature stands for a WebP stream, which
+// its library recognises.
+struct DecodedForm {
+    std::string_view signature;
+    long long bytes;
+};
+constexpr DecodedForm kDecodedForms[] = {
+    {"BM", 0},
+    // Radiance HDR: three floats a pixel, converted at the end.
+    {"#?RGBE", 12},
+    {"#?RADIANCE", 12},
+    // JPEG: 2 bytes a coefficient of up to 4 full-size components, all kept for a progressive or
+    // multi-scan file.
+    {"\xFF\xD8\xFF", 8},
+    // WebP: a lossless picture as 32-bit ARGB.
+    {"", 4},
+    // PFM: the floats of every pixel twice (read, then turned from RGB to BGR).
+    {"PF", 24},
+    {"Pf", 8},
+    // JPEG 2000: up to 4 components as 32-bit integers.
+    {"\xFF\x4F\xFF\x51", 16},
+    {{"\0\0\0\x0CjP  \r\n\x87\n", 12}, 16},
+};
+
+long long DecodedFormBytes(const std::uint8_t* data, std::size_t size)
+{
+    const std::string_view head(reinterpret_cast<const char*>(data), size);
+    for (const DecodedForm& form : kDecodedForms) {
+        WebPBitstreamFeatures features{};
+        const bool webp = form.signature.empty() && size >= 32 &&
+                          WebPGetFeatures(data, 32, &features) == VP8_STATUS_OK;
+        if (webp || (!form.signature.empty() && head.starts_with(form.signature))) {
+            return form.bytes;
+        }
+    }
+    return 0;
+}
 
 std::string g_path;
 
@@ -65,8 +109,8 @@ char g_what[200] = "";
 [[noreturn]] void BoundBroken(long long live)
 {
     char line[400];
-    const int n = std::snprintf(line, sizeof line, "%s held %.1f MiB at once, more than the %.1f MiB allowed\n", g_what,
-                                double(live - g_base) / kMiB, double(g_allowed) / kMiB);
+    const int n = std::snprintf(line, sizeof line, "%s held %.1f MiB at once, more than the %.1f MiB allowed\n",
+                                g_what, double(live - g_base) / kMiB, double(g_allowed) / kMiB);
     if (n > 0) {
         [[maybe_unused]] const ssize_t written = write(STDERR_FILENO, line, static_cast<std::size_t>(n));
     }
@@ -187,7 +231,7 @@ std::string TiledTiff(std::uint32_t width, std::uint32_t height, std::uint16_t s
             {256, 4, {width}},
             {257, 4, {height}},
             {258, 3, std::vector<std::uint32_t>(samples, 8)},
-            {259, 3, {1}},                    // no compression
+            {259, 3, {1}},                      // no compression
             {262, 3, {samples == 3 ? 2u : 1u}}, // RGB, or grey with black 0
             {277, 3, {samples}},
             {284, 3, {1}}, // samples of a pixel together
@@ -362,11 +406,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
     // The picture as the document holds it (rows of 3 bytes a pixel, aligned to 4 bytes), twice:
-    // the decoder's own matrix and the record it is copied into.
+    // the decoder's matrix and the record it is copied into. The load reads the file whole, and
+    // some decoders read it again.
     const long long picture = (width * 3 + 3) / 4 * 4 * height;
+    const long long announced = 2 * picture + DecodedFormBytes(data, size) * width * height +
+                                2 * static_cast<long long>(size);
     IplImage* decoded = nullptr;
     {
-        const AllocationBound bound(2 * picture + kBound, "Decoding the %lld x %lld picture", width, height);
+        const AllocationBound bound(announced + kBound, "Decoding the %lld x %lld picture", width, height);
         decoded = cvLoadImage(g_path.c_str(), 1);
     }
     if (decoded != nullptr && (decoded->width != width || decoded->height != height)) {
