@@ -1,6 +1,7 @@
 #pragma once
-// A private folder for one fuzzing process: made the current directory (so no plug-in is found),
-// holding the profile, and message boxes answered at once.
+// A private folder for one fuzzing process, holding the profile and the files the harness writes,
+// with message boxes answered at once. The current folder stays as it is: libFuzzer writes the
+// corpus and crash files given by relative paths there.
 #include <unistd.h>
 
 #include <cstdlib>
@@ -19,7 +20,6 @@ public:
         if (mkdtemp(pattern.data()) == nullptr)
             std::abort();
         m_path = pattern;
-        std::filesystem::current_path(m_path);
         SetProfilePath(File("profile.conf").c_str());
         SetMessageBoxHandler([](const char*, UINT) { return IDOK; });
     }

@@ -2,9 +2,13 @@
 // back the same when it is saved and read again: every value read lies where the writer and the
 // reader can carry it (paths whole, numbers within their limits, two ends per boundary).
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
+
+#include <fnmatch.h>
 
 #include "FuzzFolder.h"
 #include "document/CPastiqDoc.h"
@@ -47,6 +51,20 @@ bool HoldsLineEnd(const std::string& path)
 }
 
 } // namespace
+
+// Every document loads the plug-ins of the current folder, which stays libFuzzer's: the harness
+// does not start where there are any.
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    for (const auto& entry : std::filesystem::directory_iterator(".")) {
+        if (fnmatch("*.spi", entry.path().filename().c_str(), FNM_CASEFOLD) == 0) {
+            std::fprintf(stderr, "%s is a plug-in every document would load: run from a folder without any\n",
+                         entry.path().c_str());
+            std::exit(1);
+        }
+    }
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
