@@ -189,7 +189,8 @@ void PngQuiet(png_structp, png_const_charp)
 // what they give (an iCCP profile at least at the size its header announces), up to this many bytes.
 constexpr long long kPngInflatedBytes = 32LL << 20;
 
-// The library takes no ancillary chunk above this size.
+// A compressed text or profile chunk above this size is refused: the library reads such a chunk
+// whole (this build sets it no limit of its own), and no ordinary picture holds one.
 constexpr long long kPngChunkBytes = 8000000;
 
 // What a zlib stream inflates to, counted up to a little past `limit`; `head` gets its first four
@@ -219,7 +220,7 @@ long long PngInflated(const unsigned char* data, std::size_t size, long long lim
     return inflated;
 }
 
-bool PngTextFits(HeaderFile& file)
+bool PngChunksFit(HeaderFile& file)
 {
     long long inflated = 0;
     for (long long at = 8;;) {
@@ -234,8 +235,16 @@ bool PngTextFits(HeaderFile& file)
         if (type == "IEND") {
             return true;
         }
-        if ((type != "zTXt" && type != "iTXt" && type != "iCCP") || length > kPngChunkBytes) {
+        // The library makes room for a chunk's whole length before reading it (the image data
+        // excepted, which it reads in pieces), so a chunk must end within the file.
+        if (type != "IDAT" && length > file.Size() - data) {
+            return false;
+        }
+        if (type != "zTXt" && type != "iTXt" && type != "iCCP") {
             continue;
+        }
+        if (length > kPngChunkBytes) {
+            return false;
         }
         // The keyword, then a compression flag (iTXt), the method, and (iTXt) two more texts.
         const std::vector<unsigned char> chunk = file.ReadUpTo(data, static_cast<std::size_t>(length));
@@ -1282,7 +1291,7 @@ bool ReadImageFileSize(const char* path, long long* width, long long* height)
     } else if (is("II\x2A\0", 4) || is("MM\0\x2A", 4) || is("II\x2B\0", 4) || is("MM\0\x2B", 4)) {
         found = Tiff(file.Rewound(), size);
     } else if (is("\x89PNG\r\n\x1a\n", 8)) {
-        found = PngTextFits(file) && Png(file.Rewound(), size);
+        found = PngChunksFit(file) && Png(file.Rewound(), size);
     } else if (n >= 132 && std::memcmp(h.data() + 128, "DICM", 4) == 0) {
         found = false; // DICOM: its size lies in a data set not read here, and its decoder makes
                        // whatever size the data set claims, with or without the pixels

@@ -749,7 +749,8 @@ TEST_F(DocTest, PicturesTooLargeToPrepareAreRefusedFromTheirHeader)
 // their header with the message naming the image, at once and without the heap growing by more than
 // 64 MiB: a JPEG 2000 code stream's tile records (bare and in a JP2 file), its precincts and code
 // blocks, its components and a JP2 palette's columns; a TIFF's tiles and strips; a PNG's compressed
-// texts before or after its image data; an OpenEXR file's chunks.
+// texts before or after its image data, and a text chunk longer than the file; an OpenEXR file's
+// chunks.
 TEST_F(DocTest, PicturesWhoseDecodersWouldAllocateBeyondThemAreRefused)
 {
     const std::string tiles = J2k(256, 255, 1, 3);
@@ -767,6 +768,7 @@ TEST_F(DocTest, PicturesWhoseDecodersWouldAllocateBeyondThemAreRefused)
                                  {278, 1 << 22}, {279, 16}})},
         {"texts.png", PngWith(PngTexts("zTXt", 20), "")},
         {"texts-after.png", PngWith("", PngTexts("iTXt", 20))},
+        {"long-text.png", PngWith(Big32(1u << 30) + "tEXt" + std::string("k\0text", 6), "")},
         {"wide.exr", WideExr(131072)},
     };
     const std::string good = WriteFlat("good.bmp", 40, 30);
