@@ -595,18 +595,19 @@ bool J2kWalk(HeaderFile& file, long long start, J2kCodeStream& stream)
     }
 }
 
-// The bookkeeping bytes the library would allocate, as described above.
-long long J2kRecordBytes(const J2kCodeStream& s)
+// The bookkeeping bytes the library would allocate, as described above; counted in floating point,
+// since a grid of 2^32 by 2^32 tiles, precincts or code blocks is within what the markers can say.
+double J2kRecordBytes(const J2kCodeStream& s)
 {
-    const auto components = static_cast<long long>(s.subsampling.size());
+    const auto components = static_cast<double>(s.subsampling.size());
     const long long tilesAcross = DivideUp(static_cast<long long>(s.x1) - s.tileX0, s.tileWidth);
     const long long tilesDown = DivideUp(static_cast<long long>(s.y1) - s.tileY0, s.tileHeight);
-    long long bytes = tilesAcross * tilesDown *
-                      (kJ2kTileRecord + components * kJ2kTileComponentRecord + s.transformBytes);
+    double bytes = static_cast<double>(tilesAcross) * static_cast<double>(tilesDown) *
+                   (kJ2kTileRecord + components * kJ2kTileComponentRecord + static_cast<double>(s.transformBytes));
     // Every tile lies within the picture and within one tile of the grid.
     const long long tileWidth = std::min<long long>(s.tileWidth, static_cast<long long>(s.x1) - s.x0);
     const long long tileHeight = std::min<long long>(s.tileHeight, static_cast<long long>(s.y1) - s.y0);
-    long long mostPrecincts = 0;
+    double mostPrecincts = 0;
     for (const auto& [dx, dy] : s.subsampling) {
         const long long width = DivideUp(tileWidth, dx) + 1;
         const long long height = DivideUp(tileHeight, dy) + 1;
@@ -617,20 +618,20 @@ long long J2kRecordBytes(const J2kCodeStream& s)
             // Precincts of the resolution, and code blocks of each band within them.
             const int precinctWidth = std::max(s.precinctWidth[static_cast<std::size_t>(level)], r == 0 ? 0 : 1);
             const int precinctHeight = std::max(s.precinctHeight[static_cast<std::size_t>(level)], r == 0 ? 0 : 1);
-            const long long precincts = (CeilShift(resolutionWidth, precinctWidth) + 1) *
-                                        (CeilShift(resolutionHeight, precinctHeight) + 1);
-            const long long bands = r == 0 ? 1 : 3;
+            const double precincts = static_cast<double>(CeilShift(resolutionWidth, precinctWidth) + 1) *
+                                     static_cast<double>(CeilShift(resolutionHeight, precinctHeight) + 1);
+            const double bands = r == 0 ? 1 : 3;
             const long long bandWidth = r == 0 ? resolutionWidth : CeilShift(resolutionWidth, 1) + 1;
             const long long bandHeight = r == 0 ? resolutionHeight : CeilShift(resolutionHeight, 1) + 1;
             const int blockWidth = std::min(s.codeBlockWidth, r == 0 ? precinctWidth : precinctWidth - 1);
             const int blockHeight = std::min(s.codeBlockHeight, r == 0 ? precinctHeight : precinctHeight - 1);
-            const long long blocks = (CeilShift(bandWidth, blockWidth) + 1) *
-                                     (CeilShift(bandHeight, blockHeight) + 1);
+            const double blocks = static_cast<double>(CeilShift(bandWidth, blockWidth) + 1) *
+                                  static_cast<double>(CeilShift(bandHeight, blockHeight) + 1);
             bytes += bands * (precincts * kJ2kPrecinctRecord + blocks * kJ2kCodeBlockRecord);
             mostPrecincts = std::max(mostPrecincts, precincts);
         }
     }
-    return bytes + (s.layers + 1) * s.resolutions * components * mostPrecincts * 2;
+    return bytes + static_cast<double>(s.layers + 1) * s.resolutions * components * mostPrecincts * 2;
 }
 
 // A JP2 file's boxes up to the code stream's: a length (0: to the end of the file; 1: a 64-bit
@@ -692,7 +693,7 @@ bool Jpeg2000Fits(HeaderFile& file, OPJ_CODEC_FORMAT format)
     if ((format == OPJ_CODEC_JP2 && !Jp2CodeStream(file, start)) || !J2kWalk(file, start, stream)) {
         return false;
     }
-    return J2kRecordBytes(stream) <= kJ2kRecordBytes;
+    return J2kRecordBytes(stream) <= static_cast<double>(kJ2kRecordBytes);
 }
 
 // The image area of the main header (the reference grid less its offset), read by the library as

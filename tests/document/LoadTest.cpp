@@ -759,6 +759,7 @@ TEST_F(DocTest, PicturesWhoseDecodersWouldAllocateBeyondThemAreRefused)
         {"tiles.jp2", Jp2(tiles, 256, 255)},
         {"precincts.j2k", J2k(500, 500, 500, 3, 5, 0, 0x11)},
         {"components.j2k", J2k(64, 64, 32, 16384)},
+        {"grid.j2k", J2k(0xFFFFFFFFu, 0xFFFFFFFFu, 1, 1)},
         {"palette.jp2", Jp2Palette(Path("grey.jp2"), 255)},
         {"tiles.tif", TiffFile({{256, 1}, {257, 1}, {258, 8}, {259, 1}, {262, 2}, {277, 3}, {322, 16384}, {323, 16368},
                                 {324, 0}, {325, 16}})},
