@@ -3,6 +3,7 @@
 // library where there is one, and otherwise by a reader that takes the bytes exactly as the codec's
 // own reader takes them (its number syntax and integer widths included).
 #include "platform/cv/ImageFileSize.h"
+#include "platform/cv/WebpLosslessGroups.h"
 
 #include <algorithm>
 #include <array>
@@ -387,6 +388,11 @@ bool Tiff(std::FILE* file, Size& size)
 
 // The codec looks at the first 32 bytes only, with or without the RIFF wrapper around the stream.
 constexpr std::size_t kWebpHeader = 32;
+// The prefix-code tables a lossless stream may make its decoder allocate: every group its encoder
+// writes (at most 2,600 of at most 21 KB) fits.
+constexpr long long kWebpTableBytes = 56LL << 20;
+// The chunks looked through for the picture's stream; a file of more is refused.
+constexpr int kWebpChunks = 4096;
 
 bool Webp(const std::vector<unsigned char>& signature, Size& size)
 {
@@ -397,6 +403,77 @@ bool Webp(const std::vector<unsigned char>& signature, Size& size)
     }
     size = {features.width, features.height};
     return true;
+}
+
+// Whether the lossless stream the decoder will read (the picture's own, or the alpha plane of a
+// lossy picture) sizes its prefix-code tables within kWebpTableBytes. The chunks are walked as the
+// decoder walks them: the RIFF header, an extended header, then (after an extended header, or
+// for a bare stream that starts with one) the chunks up to the picture's, keeping the last alpha
+// chunk. The decoder reads a stream on to the end of the file.
+bool WebpTablesFit(HeaderFile& file, const Size& size)
+{
+    constexpr std::uint32_t kMaxPayload = 0xFFFFFFFFu - 8 - 1;
+    const long long end = file.Size();
+    unsigned char head[12] = {};
+    long long at = 0;
+    long long riff = 0;
+    if (file.Read(0, head, sizeof head) && std::memcmp(head, "RIFF", 4) == 0 && std::memcmp(head + 8, "WEBP", 4) == 0) {
+        riff = static_cast<long long>(Little(head + 4, 4));
+        at = 12;
+    }
+    bool extended = false;
+    if (file.Read(at, head, 8) && std::memcmp(head, "VP8X", 4) == 0) {
+        extended = true;
+        at += 18;
+    }
+    long long alphaAt = -1;
+    long long alphaSize = 0;
+    if (file.Read(at, head, 8) && ((riff > 0 && extended) || (riff == 0 && !extended && std::memcmp(head, "ALPH", 4) == 0))) {
+        long long total = 4 + 8 + 10;
+        for (int chunk = 0;; ++chunk) {
+            if (chunk == kWebpChunks || !file.Read(at, head, 8)) {
+                return false;
+            }
+            const std::uint64_t payload = Little(head + 4, 4);
+            const long long disk = static_cast<long long>((8 + payload + 1) & ~1ULL);
+            total += disk;
+            if (payload > kMaxPayload || (riff > 0 && total > riff)) {
+                return false;
+            }
+            if (std::memcmp(head, "VP8 ", 4) == 0 || std::memcmp(head, "VP8L", 4) == 0) {
+                break;
+            }
+            if (disk > end - at) {
+                return false;
+            }
+            if (std::memcmp(head, "ALPH", 4) == 0) {
+                alphaAt = at + 8;
+                alphaSize = static_cast<long long>(payload);
+            }
+            at += disk;
+        }
+    }
+    if (!file.Read(at, head, 8)) {
+        return false;
+    }
+    bool lossless = std::memcmp(head, "VP8L", 4) == 0;
+    if (lossless || std::memcmp(head, "VP8 ", 4) == 0) {
+        at += 8;
+    } else {
+        lossless = head[0] == 0x2F && head[4] >> 5 == 0;
+    }
+    long long bytes = 0;
+    if (lossless) {
+        // After the stream's header of 5 bytes, whose size is the picture's.
+        bytes = WebpLosslessGroupTableBytes(file.Rewound(), at + 5, end - at - 5, static_cast<int>(size.width),
+                                            static_cast<int>(size.height));
+    } else if (alphaAt >= 0 && alphaSize >= 1 && file.Read(alphaAt, head, 1) && (head[0] & 3) == 1 && head[0] >> 6 == 0 &&
+               (head[0] >> 4 & 3) <= 1) {
+        // An alpha plane coded losslessly: a stream without a header, of the picture's size.
+        bytes = WebpLosslessGroupTableBytes(file.Rewound(), alphaAt + 1, std::min(alphaSize - 1, end - alphaAt - 1),
+                                            static_cast<int>(size.width), static_cast<int>(size.height));
+    }
+    return bytes >= 0 && bytes <= kWebpTableBytes;
 }
 
 OPJ_SIZE_T OpjRead(void* buffer, OPJ_SIZE_T size, void* file)
@@ -1280,7 +1357,7 @@ bool ReadImageFileSize(const char* path, long long* width, long long* height)
     } else if (is("\xFF\xD8\xFF", 3)) {
         found = Jpeg(file.Rewound(), size);
     } else if (Webp(h, size)) {
-        found = true;
+        found = WebpTablesFit(file, size);
     } else if (is("\x59\xA6\x6A\x95", 4)) {
         found = SunRaster(file, size);
     } else if (portable(n >= 2 && h[1] >= '1' && h[1] <= '6')) {

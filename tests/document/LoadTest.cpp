@@ -240,6 +240,74 @@ std::string WideExr(std::uint32_t w)
     return header + Little(static_cast<std::uint32_t>(header.size() + 8), 4) + Little(0, 4) + Little(0, 4) + Little(0, 4);
 }
 
+// Bits written least significant first, as a lossless WebP stream holds them.
+class BitWriter {
+public:
+    void Put(std::uint32_t value, int bits)
+    {
+        for (int i = 0; i < bits; i++, m_used = (m_used + 1) % 8) {
+            if (m_used == 0)
+                bytes += '\0';
+            bytes.back() = static_cast<char>(bytes.back() | ((value >> i) & 1) << m_used);
+        }
+    }
+    // A prefix code's code word, from its first bit on.
+    void Code(std::uint32_t word, int length)
+    {
+        for (int i = length - 1; i >= 0; i--)
+            Put(word >> i & 1, 1);
+    }
+    std::string bytes;
+
+private:
+    int m_used = 0;
+};
+
+// A lossless WebP picture of 1024 x 1024 whose entropy image (256 x 256 blocks of 4 x 4) names a
+// group of prefix codes of its own for every block: 65,536 groups, each of single-symbol codes
+// (one colour, no bits per pixel). The entropy image's green and red are each sent with 8-bit
+// codes.
+std::string ManyGroupsWebp()
+{
+    BitWriter w;
+    w.Put(0x2F, 8);
+    w.Put(1023, 14);
+    w.Put(1023, 14);
+    w.Put(0, 4);     // no alpha, version 0
+    w.Put(0, 1);     // no transform
+    w.Put(0, 1);     // no colour cache
+    w.Put(1, 1);     // an entropy image,
+    w.Put(0, 3);     // of blocks of 4 x 4,
+    w.Put(0, 1);     // without colour cache
+    const auto single = [&w] { w.Put(0b0001, 4); }; // simple code: one symbol, 0
+    const auto eightBits = [&w](int alphabet) {
+        // Code lengths coded with two code-length symbols of one bit: 0 and 8.
+        w.Put(0, 1);
+        w.Put(12 - 4, 4);
+        for (int symbol : {17, 18, 0, 1, 2, 3, 4, 5, 16, 6, 7, 8})
+            w.Put(symbol == 0 || symbol == 8 ? 1 : 0, 3);
+        w.Put(0, 1);
+        for (int symbol = 0; symbol < alphabet; symbol++)
+            w.Code(symbol < 256 ? 1 : 0, 1);
+    };
+    eightBits(256 + 24);
+    eightBits(256);
+    single();
+    single();
+    single();
+    for (std::uint32_t group = 0; group < 65536; group++) {
+        w.Code(group & 0xFF, 8);
+        w.Code(group >> 8, 8);
+    }
+    for (int code = 0; code < 65536 * 5; code++)
+        single();
+    std::string stream = w.bytes;
+    if (stream.size() % 2 != 0)
+        stream += '\0';
+    const auto size = static_cast<std::uint32_t>(stream.size());
+    return "RIFF" + Little(4 + 8 + size, 4) + "WEBPVP8L" + Little(size, 4) + stream;
+}
+
 // The default matrix allocator while it lives: records the largest matrix asked for, and refuses
 // (instead of making) any above 256 MB.
 class LargestMatrix : public cv::MatAllocator {
@@ -750,7 +818,7 @@ TEST_F(DocTest, PicturesTooLargeToPrepareAreRefusedFromTheirHeader)
 // 64 MiB: a JPEG 2000 code stream's tile records (bare and in a JP2 file), its precincts and code
 // blocks, its components and a JP2 palette's columns; a TIFF's tiles and strips; a PNG's compressed
 // texts before or after its image data, and a text chunk longer than the file; an OpenEXR file's
-// chunks.
+// chunks; the prefix-code groups a lossless WebP stream's entropy image names.
 TEST_F(DocTest, PicturesWhoseDecodersWouldAllocateBeyondThemAreRefused)
 {
     const std::string tiles = J2k(256, 255, 1, 3);
@@ -771,6 +839,7 @@ TEST_F(DocTest, PicturesWhoseDecodersWouldAllocateBeyondThemAreRefused)
         {"texts-after.png", PngWith("", PngTexts("iTXt", 20))},
         {"long-text.png", PngWith(Big32(1u << 30) + "tEXt" + std::string("k\0text", 6), "")},
         {"wide.exr", WideExr(131072)},
+        {"groups.webp", ManyGroupsWebp()},
     };
     const std::string good = WriteFlat("good.bmp", 40, 30);
     CPastiqDoc& d = NewDoc();

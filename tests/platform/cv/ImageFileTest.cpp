@@ -114,6 +114,26 @@ std::string Tiff(const std::vector<TiffEntry>& sizeEntries)
     return s + Little(0, 4) + std::string(18, '\x80');
 }
 
+// A lossless WebP of 256 x 192 whose parts differ (noise, gradients, stripes): its encoder writes
+// predictor and colour transforms with their sub-images, a colour cache and an entropy image
+// naming several groups of prefix codes.
+std::string VariedLosslessWebp()
+{
+    cv::Mat picture(192, 256, CV_8UC3);
+    for (int y = 0; y < picture.rows; y++) {
+        for (int x = 0; x < picture.cols; x++) {
+            picture.at<cv::Vec3b>(y, x) =
+                x < 128 ? cv::Vec3b(uchar(x), uchar(y), uchar(x * y))
+                        : cv::Vec3b(uchar((x * 37 + y * 11) % 7 * 30), y < 96 ? 200 : 20, (x ^ y) & 16 ? 255 : 0);
+        }
+    }
+    cv::RNG random(1);
+    random.fill(picture(cv::Rect(0, 0, 64, 96)), cv::RNG::UNIFORM, 0, 255);
+    std::vector<uchar> bytes;
+    cv::imencode(".webp", picture, bytes, {cv::IMWRITE_WEBP_QUALITY, 101});
+    return {bytes.begin(), bytes.end()};
+}
+
 class ImageFile : public ::testing::Test {
 protected:
     void SetUp() override
@@ -361,6 +381,7 @@ TEST_F(ImageFile, HeaderSizeIsTheDecodersOrTheFileIsRefused)
         {"a.tif", Encoded("a.tif", CV_8UC3)},
         {"a.webp", Encoded("a.webp", CV_8UC3, {cv::IMWRITE_WEBP_QUALITY, 80})},
         {"l.webp", lossless},
+        {"varied.webp", VariedLosslessWebp()},
         {"a.ppm", Encoded("a.ppm", CV_8UC3)},
         {"a.pgm", Encoded("a.pgm", CV_8UC1, {cv::IMWRITE_PXM_BINARY, 0})},
         {"a.pbm", Encoded("a.pbm", CV_8UC1)},
