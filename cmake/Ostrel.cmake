@@ -37,8 +37,19 @@ function(ostrel_test name dir)
   endif()
   gtest_discover_tests(${name}
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
-    # Qt's own settings (the file dialog's columns and history) go to the build tree, not the user's.
-    PROPERTIES ENVIRONMENT
-      "QT_QPA_PLATFORM=offscreen;OSTREL_TEST_DATA=${CMAKE_CURRENT_SOURCE_DIR}/data;XDG_CONFIG_HOME=${CMAKE_CURRENT_BINARY_DIR}/config"
+    TEST_LIST ${name}_TESTS
     DISCOVERY_TIMEOUT 60)
+  # Qt's own settings (the file dialog's columns and history) go to the build tree, not the user's.
+  set(environment
+      "QT_QPA_PLATFORM=offscreen;OSTREL_TEST_DATA=${CMAKE_CURRENT_SOURCE_DIR}/data;XDG_CONFIG_HOME=${CMAKE_CURRENT_BINARY_DIR}/config")
+  if(OSTREL_SANITIZE)
+    # The leak checker passes over what system libraries keep for the process's lifetime.
+    set(environment "${environment};LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp")
+  endif()
+  # The environment is set on the discovered tests by a script read after their list: given to the
+  # discovery as a property, a list of several variables reaches each test as its first entry only.
+  set(script ${CMAKE_CURRENT_BINARY_DIR}/${name}_environment.cmake)
+  file(GENERATE OUTPUT ${script} CONTENT
+       "foreach(test IN LISTS ${name}_TESTS)\n  set_tests_properties(\"\${test}\" PROPERTIES ENVIRONMENT [==[${environment}]==])\nendforeach()\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${script})
 endfunction()
