@@ -104,6 +104,7 @@ void CRecentFileList::UpdateMenu(CCmdUI* pCmdUI) const
         const UINT id = m_nStart + static_cast<UINT>(i);
         entry->setProperty(kEntryOf, QVariant::fromValue(static_cast<void*>(placeholder)));
         entry->setProperty("afxNoUpdate", true);
+        entry->setProperty("afxCommandId", id); // the command it sends, as every menu item carries
         menu->insertAction(placeholder, entry);
         QObject::connect(entry, &QAction::triggered, menu, [id] {
             if (CWidgetWnd* frame = AfxGetMainWnd())

@@ -175,12 +175,12 @@ protected:
         cv::imwrite(path, image);
         return path;
     }
-    // Runs a command as a menu item does; a file dialog it opens is answered with the type and
-    // path.
+    // Chooses the command's menu item with the mouse; a file dialog it opens is answered with the
+    // type and path.
     void Command(UINT id, DWORD type = 1, const std::string& path = {})
     {
         CFileDialog::SetAnswerer([=](CFileDialog&) { return CFileDialog::Answer{TRUE, type, CString(path)}; });
-        Frame()->OnCommand(MAKEWPARAM(id, 0), 0);
+        EXPECT_TRUE(UserChooseMenuItem(Frame(), id));
         CFileDialog::SetAnswerer({});
     }
     // The work state's path and the frame's title.

@@ -6,15 +6,22 @@
 #include <opencv2/core.hpp>
 #include <opencv2/imgcodecs.hpp>
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QEvent>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "common/IsolatedTest.h"
+#include "common/UserInput.h"
 #include "document/CPastiqDoc.h"
 #include "platform/afx/MessageBox.h"
 #include "platform/afx/Profile.h"
@@ -57,6 +64,44 @@ inline constexpr PostFilterButton kPostFilterButtons[] = {
     {IDC_ERODE_G, VC_ERODE_G},
     {IDC_ERODE_B, VC_ERODE_B},
 };
+
+// Chooses the menu item of command `id` as a user does: a click on its menu's title in the frame's
+// menu bar, a click on each submenu on the way, and a click on the item. Each menu is searched once
+// it is open, as opening it may change its items (the recent files). Passes when every click reached
+// the open menu.
+inline ::testing::AssertionResult UserChooseMenuItem(CFrameWnd* frame, UINT id)
+{
+    // Whether the action is the item, or a submenu that holds it at some depth; hidden items
+    // cannot be chosen.
+    std::function<bool(QAction*)> leadsTo = [&](QAction* action) {
+        if (!action->isVisible())
+            return false;
+        if (QMenu* menu = action->menu()) {
+            const QList<QAction*> inner = menu->actions();
+            return std::any_of(inner.begin(), inner.end(), leadsTo);
+        }
+        return action->property("afxCommandId").toUInt() == id;
+    };
+    QMenuBar* bar = qobject_cast<QMainWindow*>(frame->GetWidget())->menuBar();
+    QWidget* holder = bar;
+    for (;;) {
+        const QList<QAction*> actions = holder->actions();
+        const auto next = std::find_if(actions.begin(), actions.end(), leadsTo);
+        if (next == actions.end())
+            return ::testing::AssertionFailure() << "no menu item has command " << id;
+        QAction* action = *next;
+        const QRect where = holder == bar ? bar->actionGeometry(action)
+                                          : static_cast<QMenu*>(holder)->actionGeometry(action);
+        if (auto clicked = UserClick(holder, Qt::LeftButton, where.center()); !clicked)
+            return clicked;
+        if (!action->menu())
+            return ::testing::AssertionSuccess();
+        if (QApplication::activePopupWidget() != action->menu())
+            return ::testing::AssertionFailure() << "the menu of \"" << action->text().toStdString()
+                                                 << "\" did not open";
+        holder = action->menu();
+    }
+}
 
 // Records the view codes the document broadcasts, as a view of the document.
 class CodeRecorder : public CWnd {
