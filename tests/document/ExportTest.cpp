@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "DocTestSupport.h"
+#include "common/FileSizeLimit.h"
 #include "platform/afx/WaitCursor.h"
 
 namespace {
@@ -186,10 +187,15 @@ TEST_F(ExportTest, HistogramFailuresEndTheCommandAndTheWaitCursor)
     // Every failure names the file.
     EXPECT_EQ(d.WriteHistogramFile(d.m_source1, Path("no/such/dir.csv")), 0);
     EXPECT_EQ(waits, "BE");
-    EXPECT_EQ(d.WriteHistogramFile(d.m_source1, "/dev/full"), 0);
+    {
+        // The text does not fit on the disk.
+        const FileSizeLimit full(64);
+        EXPECT_EQ(d.WriteHistogramFile(d.m_source1, Path("full.csv")), 0);
+    }
+    EXPECT_FALSE(std::filesystem::exists(Path("full.csv")));
     EXPECT_EQ(messages,
               (std::vector<std::string>{"ﾌｧｲﾙの読み書き中にｴﾗｰが発生しました：" + Path("no/such/dir.csv"),
-                                        "ﾌｧｲﾙの読み書き中にｴﾗｰが発生しました：/dev/full"}));
+                                        "ﾌｧｲﾙの読み書き中にｴﾗｰが発生しました：" + Path("full.csv")}));
     EXPECT_EQ(waits, "BEBE");
     SetWaitCursorHandler(previous);
 }

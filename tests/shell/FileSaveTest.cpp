@@ -7,7 +7,6 @@
 #include <opencv2/imgcodecs.hpp>
 
 #include <fcntl.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -15,43 +14,15 @@
 #include <fstream>
 #include <chrono>
 #include <condition_variable>
-#include <csignal>
 #include <mutex>
 #include <thread>
 
+#include "common/FileSizeLimit.h"
 #include "platform/afxgui/FrameworkIds.h"
 #include "resources/Resource.h"
 #include "shell/CDlgOpen.h"
 
 namespace {
-
-// While it lives, no file of the process grows beyond `bytes`, as on a full disk: a write past the
-// limit fails (SIGXFSZ is ignored meanwhile). The limit and the signal's handling are restored when
-// it goes, before anything else of the test runs.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        getrlimit(RLIMIT_FSIZE, &m_previous);
-        struct sigaction ignore {};
-        ignore.sa_handler = SIG_IGN;
-        sigaction(SIGXFSZ, &ignore, &m_previousAction);
-        rlimit limit = m_previous;
-        limit.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit()
-    {
-        setrlimit(RLIMIT_FSIZE, &m_previous);
-        sigaction(SIGXFSZ, &m_previousAction, nullptr);
-    }
-    FileSizeLimit(const FileSizeLimit&) = delete;
-    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
-
-private:
-    rlimit m_previous{};
-    struct sigaction m_previousAction {};
-};
 
 // A named pipe that nobody reads. A writer that opens it waits for a reader; so that such a wait
 // fails the test instead of hanging it, a guard thread opens the read end once `patience` has

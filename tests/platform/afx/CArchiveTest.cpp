@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "ArchiveTestSupport.h"
+#include "common/FileSizeLimit.h"
 #include "platform/afx/CArchive.h"
 #include "platform/afx/CFile.h"
 #include "platform/afx/CFileException.h"
@@ -102,7 +103,8 @@ TEST_F(CArchiveTest, StoredTextIsWrittenUnchangedThroughASmallBuffer)
 TEST_F(CArchiveTest, AFullDiskSurfacesAsAFileException)
 {
     CFile file;
-    ASSERT_TRUE(file.Open("/dev/full", CFile::modeWrite));
+    ASSERT_TRUE(file.Open(PathOf("full.txt").c_str(), CFile::modeCreate | CFile::modeWrite));
+    const FileSizeLimit full(600);
     CArchive ar(&file, CArchive::store, 512);
     EXPECT_THROW(
         {

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "common/FileSizeLimit.h"
 #include "common/IsolatedTest.h"
 #include "platform/afx/CArchive.h"
 #include "platform/afx/CDocument.h"
@@ -100,10 +102,15 @@ TEST_F(CDocumentTest, SaveFailuresAreReportedAndKeepThePath)
     doc.lines.assign(2000, "0123456789");
     doc.SetPathName("/old/path.psq");
     EXPECT_FALSE(doc.DoSave(PathOf("no/such/folder/x.psq").c_str()));
-    EXPECT_FALSE(doc.DoSave("/dev/full"));
+    {
+        // The document (22000 bytes) does not fit on the disk.
+        const FileSizeLimit full(1024);
+        EXPECT_FALSE(doc.DoSave(PathOf("full.psq").c_str()));
+    }
     ASSERT_EQ(messages.size(), 2u);
     EXPECT_EQ(messages[0], "ﾌｧｲﾙを保存できません：" + PathOf("no/such/folder/x.psq"));
-    EXPECT_EQ(messages[1], "ﾌｧｲﾙを保存できません：/dev/full");
+    EXPECT_EQ(messages[1], "ﾌｧｲﾙを保存できません：" + PathOf("full.psq"));
+    EXPECT_FALSE(std::filesystem::exists(PathOf("full.psq")));
     EXPECT_EQ(doc.GetPathName(), "/old/path.psq");
 }
 
