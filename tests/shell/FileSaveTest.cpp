@@ -1,6 +1,7 @@
 // Saving through the program's commands: the work state (Save, Save As), the composite picture and
-// the histogram text each replace their file whole or not at all, with real files, a real pipe and
-// a file-size limit standing for a full disk.
+// the histogram text each replace their file whole or not at all, with real files, a real pipe, a
+// file-size limit standing for a full disk and a failing flush to disk.
+#include "FailingSync.h"
 #include "ShellTestSupport.h"
 
 #include <opencv2/core.hpp>
@@ -15,6 +16,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 #include "common/FileSizeLimit.h"
@@ -154,6 +156,18 @@ protected:
         EXPECT_TRUE(UserChooseMenuItem(Frame(), id));
         CFileDialog::SetAnswerer({});
     }
+    // Checks that the save of command `id` wrote `file`: a work state whose shift is 7, a picture,
+    // or a histogram text.
+    static void ExpectWritten(UINT id, const std::string& file)
+    {
+        const std::string written = ReadFile(file);
+        if (id == ID_FILE_SAVE || id == ID_FILE_SAVE_AS)
+            EXPECT_NE(written.find("[MOVEX]\n7\n"), std::string::npos) << written;
+        else if (id == ID_SAVE_COMPOSITE)
+            EXPECT_FALSE(cv::imread(file).empty());
+        else
+            EXPECT_EQ(written.substr(0, 12), "[AVERAGE_L]\n");
+    }
     // The work state's path and the frame's title.
     std::pair<std::string, std::string> PathAndTitle() const
     {
@@ -166,7 +180,7 @@ protected:
 
 } // namespace
 
-TEST_F(FileSaveTest, OnAFullDiskEverySaveLeavesTheOldFileAsItWas)
+TEST_F(FileSaveTest, OnAFullDiskOrAFailedFlushEverySaveLeavesTheOldFileAsItWas)
 {
     // The user's work state holds 3000 boundaries, far more than the disk has room for.
     const std::string work = File("work.psq");
@@ -177,23 +191,32 @@ TEST_F(FileSaveTest, OnAFullDiskEverySaveLeavesTheOldFileAsItWas)
 
     std::vector<SaveCommand> commands{{"work state", ID_FILE_SAVE, 1, ".psq", kCannotSaveWorkState}};
     commands.insert(commands.end(), std::begin(kExports), std::end(kExports));
-    for (const SaveCommand& c : commands) {
-        SCOPED_TRACE(c.what);
-        messages.clear();
-        const std::string target = c.id == ID_FILE_SAVE ? work : File(std::string("old") + c.extension);
-        const std::string old = c.id == ID_FILE_SAVE ? stored : std::string(300, 'o');
-        if (c.id != ID_FILE_SAVE)
-            std::ofstream(target, std::ios::binary) << old;
-        const std::vector<std::string> before = Files();
-        {
-            const FileSizeLimit full(1024);
-            Command(c.id, c.type, target);
+    for (const bool flushFails : {false, true})
+        for (const SaveCommand& c : commands) {
+            SCOPED_TRACE(testing::Message() << c.what << (flushFails ? ", the flush fails" : ", the disk is full"));
+            messages.clear();
+            const std::string target = c.id == ID_FILE_SAVE ? work : File(std::string("old") + c.extension);
+            const std::string old = c.id == ID_FILE_SAVE ? stored : std::string(300, 'o');
+            if (c.id != ID_FILE_SAVE)
+                std::ofstream(target, std::ios::binary) << old;
+            const std::vector<std::string> before = Files();
+            {
+                std::optional<FileSizeLimit> full;
+                std::optional<FailingSync> failing;
+                if (flushFails)
+                    failing.emplace();
+                else
+                    full.emplace(1024);
+                Command(c.id, c.type, target);
+                if (failing) {
+                    EXPECT_GT(failing->Failed(), 0) << "the save never flushed";
+                }
+            }
+            EXPECT_EQ(messages, std::vector<std::string>{c.message + target});
+            EXPECT_TRUE(ReadFile(target) == old) << "the old file changed";
+            EXPECT_EQ(Files(), before) << "something was left beside it";
+            EXPECT_EQ(PathAndTitle(), pathAndTitle);
         }
-        EXPECT_EQ(messages, std::vector<std::string>{c.message + target});
-        EXPECT_TRUE(ReadFile(target) == old) << "the old file changed";
-        EXPECT_EQ(Files(), before) << "something was left beside it";
-        EXPECT_EQ(PathAndTitle(), pathAndTitle);
-    }
 }
 
 TEST_F(FileSaveTest, APicturePathHoldingALineEndIsNotSavedInTheWorkState)
@@ -290,13 +313,41 @@ TEST_F(FileSaveTest, ASaveThroughALinkReplacesTheFileItNamesAndKeepsItsPermissio
         EXPECT_EQ(Permissions(file), 0640u);
         EXPECT_EQ(Files(), before);
         EXPECT_EQ(Listing(File("real")), beforeReal);
-        const std::string written = ReadFile(file);
-        if (c.id == ID_FILE_SAVE)
-            EXPECT_NE(written.find("[MOVEX]\n7\n"), std::string::npos) << written;
-        else if (c.id == ID_SAVE_COMPOSITE)
-            EXPECT_FALSE(cv::imread(file).empty());
-        else
-            EXPECT_EQ(written.substr(0, 12), "[AVERAGE_L]\n");
+        ExpectWritten(c.id, file);
     }
     EXPECT_EQ(Doc()->GetPathName(), workLink);
+}
+
+TEST_F(FileSaveTest, AFileWhoseNameIsAsLongAsTheFolderTakesIsSavedOver)
+{
+    // 83 characters of three bytes each, filled up to 255 bytes, the longest name of a file.
+    const auto longest = [](char fill, const std::string& extension) {
+        std::string name;
+        for (int i = 0; i < 83; i++)
+            name += "保";
+        return name + std::string(255 - name.size() - extension.size(), fill) + extension;
+    };
+    const std::string work = File(longest('w', ".psq"));
+    StartWithWorkState(work, 1);
+    Doc()->m_moveX = 7;
+
+    std::vector<SaveCommand> commands{{"work state", ID_FILE_SAVE, 1, ".psq", ""}};
+    commands.insert(commands.end(), std::begin(kExports), std::end(kExports));
+    commands.push_back({"work state saved as", ID_FILE_SAVE_AS, 1, ".psq", ""});
+    for (const SaveCommand& c : commands) {
+        SCOPED_TRACE(c.what);
+        const std::string file = c.id == ID_FILE_SAVE ? work : File(longest('e', c.extension));
+        ASSERT_EQ(std::filesystem::path(file).filename().string().size(), 255u);
+        if (c.id != ID_FILE_SAVE)
+            std::ofstream(file, std::ios::binary) << "old";
+        const std::vector<std::string> before = Files();
+        if (c.id == ID_FILE_SAVE)
+            UserKey(Frame()->GetWidget(), Qt::Key_S, Qt::ControlModifier);
+        else
+            Command(c.id, c.type, file);
+        EXPECT_TRUE(messages.empty()) << messages.front();
+        ExpectWritten(c.id, file);
+        EXPECT_EQ(Files(), before) << "something was left beside it";
+    }
+    EXPECT_EQ(Doc()->GetPathName(), File(longest('e', ".psq")));
 }
