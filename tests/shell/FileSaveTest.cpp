@@ -193,7 +193,8 @@ TEST_F(FileSaveTest, OnAFullDiskOrAFailedFlushEverySaveLeavesTheOldFileAsItWas)
     commands.insert(commands.end(), std::begin(kExports), std::end(kExports));
     for (const bool flushFails : {false, true})
         for (const SaveCommand& c : commands) {
-            SCOPED_TRACE(testing::Message() << c.what << (flushFails ? ", the flush fails" : ", the disk is full"));
+            SCOPED_TRACE(testing::Message() << c.what
+                                            << (flushFails ? ", the flush fails" : ", the disk is full"));
             messages.clear();
             const std::string target = c.id == ID_FILE_SAVE ? work : File(std::string("old") + c.extension);
             const std::string old = c.id == ID_FILE_SAVE ? stored : std::string(300, 'o');
