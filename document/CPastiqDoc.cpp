@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <climits>
+#include <new>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -296,25 +297,46 @@ int CPastiqDoc::DecodeInto(IplImage*& loaded, CDecodedPicture& picture, const CS
 int CPastiqDoc::LoadLeftImage(CString path)
 {
     SendViewCommand(VC_RELEASE_DC);
-    if (!DecodeInto(m_source1.m_loaded, m_source1.m_picture, path, true))
+    try {
+        if (!DecodeInto(m_source1.m_loaded, m_source1.m_picture, path, true))
+            return 0;
+    } catch (const std::bad_alloc&) {
+        DropPicture(m_source1); // no memory to decode it: not loaded
         return 0;
+    }
     return PrepareLeftImage();
 }
 
 int CPastiqDoc::PrepareLeftImage()
 {
-    m_source1.Prepare();
-    if (!IsPrepared(m_source1)) {
+    if (!PrepareRecord(m_source1)) {
         DropPicture(m_source1);
         return 0;
     }
     return 1;
 }
 
+bool CPastiqDoc::PrepareRecord(CSourceImage& record)
+{
+    // Running out of memory half-way leaves an unprepared record, as an image that cannot be made
+    // does.
+    try {
+        record.Prepare();
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    return IsPrepared(record);
+}
+
 int CPastiqDoc::LoadRightImage(CString path, int fromWorkFile)
 {
-    if (!DecodeInto(m_source2.m_loaded, m_source2.m_picture, path, false))
+    try {
+        if (!DecodeInto(m_source2.m_loaded, m_source2.m_picture, path, false))
+            return 0;
+    } catch (const std::bad_alloc&) {
+        DropPicture(m_source2);
         return 0;
+    }
     return PrepareRightImage(fromWorkFile);
 }
 
@@ -381,20 +403,24 @@ int CPastiqDoc::PrepareRightImage(int fromWorkFile)
         m_source2.m_scale = p.scale;
     };
     apply(placed);
-    m_source2.Prepare();
-    if (!IsPrepared(m_source2)) {
+    if (!PrepareRecord(m_source2)) {
         DropPicture(m_source2);
         apply(before);
         return 0;
     }
 
+    ShowNewPictures();
+    return 1;
+}
+
+void CPastiqDoc::ShowNewPictures()
+{
     SendViewCommand(VC_RESIZE_CANVAS);
     SendLeftPaneCommand(PC_RESET);
     SendRightPaneCommand(PC_RESET);
     SendViewCommand(VC_ADJUST_LEFT);
     SendViewCommand(VC_ADJUST_RIGHT);
     SendViewCommand(VC_REBUILD);
-    return 1;
 }
 
 struct CPastiqDoc::DecodedPicture {
@@ -413,57 +439,107 @@ struct CPastiqDoc::DecodedPicture {
     }
 };
 
-bool CPastiqDoc::DecodePictures(const CString& file1, const CString& file2, const RightPlacement& placement,
-                                int fromWorkFile, DecodedPicture& picture1, DecodedPicture& picture2)
+struct CPastiqDoc::StagedPictures {
+    CSourceImage records[2];  // prepared apart from the document's records
+    RightPlacement placement; // image 2's marks, offsets and scale
+    int quietRows[QUIET_ROWS_MAX] = {};
+    int quietRowCount = 0;
+};
+
+int CPastiqDoc::DecodePictures(const CString& file1, const CString& file2, const RightPlacement& placement,
+                               int fromWorkFile, DecodedPicture& picture1, DecodedPicture& picture2)
 {
-    if (!DecodeInto(*picture1.loaded.Out(), picture1.picture, file1, true)) {
-        ShowMessage(kCannotOpen1, file1);
-        return false;
-    }
+    // A decoder that runs out of memory has not decoded the picture.
+    const auto decodes = [this](DecodedPicture& picture, const CString& file, bool setsCanvas) {
+        try {
+            return DecodeInto(*picture.loaded.Out(), picture.picture, file, setsCanvas) != 0;
+        } catch (const std::bad_alloc&) {
+            return false;
+        }
+    };
+    if (!decodes(picture1, file1, true))
+        return 1;
     // Image 1 is prepared at its own size; image 2 at the scale that its placement gives.
     const int height1 = picture1.Height();
-    bool fits = DecodeInto(*picture2.loaded.Out(), picture2.picture, file2, false) != 0;
+    bool fits = decodes(picture2, file2, false);
     if (fits) {
         const double scale = PlaceRightImage(placement, fromWorkFile, height1, height1, picture2.Height()).scale;
         int width = 0;
         int height = 0;
         fits = CSourceImage::WorkingSize(picture2.Width(), picture2.Height(), scale, &width, &height);
     }
-    if (!fits) {
-        ShowMessage(kCannotOpen2, file2);
-        return false;
-    }
-    return true;
+    return fits ? 0 : 2;
 }
 
-bool CPastiqDoc::InstallPictures(DecodedPicture& picture1, DecodedPicture& picture2, int fromWorkFile)
+bool CPastiqDoc::StagePictures(const CString& file1, const CString& file2, const RightPlacement& placement,
+                               int fromWorkFile, int trim1, int trim2, StagedPictures& staged)
 {
-    m_source1.Reset();
-    m_source2.Reset();
+    CSourceImage& record1 = staged.records[0];
+    CSourceImage& record2 = staged.records[1];
+    // The picture that failed (1 or 2), or 0.
+    const int failed = [&] {
+        DecodedPicture picture1;
+        DecodedPicture picture2;
+        if (const int picture = DecodePictures(file1, file2, placement, fromWorkFile, picture1, picture2))
+            return picture;
+        const int height1 = picture1.Height();
+        picture1.MoveInto(record1);
+        record1.m_scale = m_source1.m_scale;
+        if (!PrepareRecord(record1))
+            return 1;
+        staged.placement =
+            PlaceRightImage(placement, fromWorkFile, height1, record1.m_working->height, picture2.Height());
+        picture2.MoveInto(record2);
+        record2.m_scale = staged.placement.scale;
+        if (!PrepareRecord(record2))
+            return 2;
+        try {
+            staged.quietRowCount = QuietRows(record1, record2, trim1, trim2, staged.quietRows);
+        } catch (const std::bad_alloc&) {
+            return 2;
+        }
+        return 0;
+    }();
+    if (failed == 0)
+        return true;
+    // What was made is freed before the message, which needs memory of its own.
+    DropPicture(record1);
+    DropPicture(record2);
+    ShowMessage(failed == 1 ? kCannotOpen1 : kCannotOpen2, failed == 1 ? file1 : file2);
+    return false;
+}
+
+void CPastiqDoc::InstallPictures(StagedPictures& staged)
+{
+    // The records take what was prepared for them, and hand their old pictures to `staged`, which
+    // frees them.
     SendViewCommand(VC_RELEASE_DC);
-    picture1.MoveInto(m_source1);
-    if (!PrepareLeftImage()) {
-        ShowMessage(kCannotOpen1, m_source1.m_file);
-        return false;
-    }
-    picture2.MoveInto(m_source2);
-    if (!PrepareRightImage(fromWorkFile)) {
-        ShowMessage(kCannotOpen2, m_source2.m_file);
-        return false;
-    }
-    FindQuietRows();
-    return true;
+    m_source1.SwapPicture(staged.records[0]);
+    m_source2.SwapPicture(staged.records[1]);
+    const RightPlacement& p = staged.placement;
+    std::copy(p.resize1, p.resize1 + 2, m_resize1);
+    std::copy(p.resize2, p.resize2 + 2, m_resize2);
+    m_moveX = p.moveX;
+    m_moveY = p.moveY;
+    ShowNewPictures();
+    std::copy(staged.quietRows, staged.quietRows + staged.quietRowCount, m_quietRows);
+    m_quietRowCount = staged.quietRowCount;
 }
 
 void CPastiqDoc::FindQuietRows()
 {
-    m_quietRowCount = 0;
-    if (!m_source1.m_working || !m_source2.m_working)
-        return;
-    const int w1 = m_source1.m_working->width;
-    const int h1 = m_source1.m_working->height;
+    m_quietRowCount = QuietRows(m_source1, m_source2, m_trim1, m_trim2, m_quietRows);
+}
+
+int CPastiqDoc::QuietRows(const CSourceImage& source1, const CSourceImage& source2, int trim1, int trim2,
+                          int rowsFound[QUIET_ROWS_MAX])
+{
+    if (!source1.m_working || !source2.m_working)
+        return 0;
+    const int w1 = source1.m_working->width;
+    const int h1 = source1.m_working->height;
     if (h1 <= 20)
-        return;
+        return 0;
 
     // Rows y = 0, 10, 20, ... below h1 - 20 are examined; row y's windows span rows y to y + 19.
     // Each keypoint inside a window's columns blocks the examined rows whose span holds it: the
@@ -483,15 +559,17 @@ void CPastiqDoc::FindQuietRows()
                 blocked[static_cast<size_t>(k)] = 1;
         }
     };
-    block(m_source1.m_keypoints, w1 - m_trim1 - 21, w1 - 1);
-    block(m_source2.m_keypoints, m_trim2, m_trim2 + 20);
+    block(source1.m_keypoints, w1 - trim1 - 21, w1 - 1);
+    block(source2.m_keypoints, trim2, trim2 + 20);
+    int count = 0;
     for (int k = 0; k < rows; k++) {
         if (blocked[static_cast<size_t>(k)])
             continue;
-        if (m_quietRowCount == QUIET_ROWS_MAX)
+        if (count == QUIET_ROWS_MAX)
             break; // the table is full: later rows are not kept
-        m_quietRows[m_quietRowCount++] = 10 * k;
+        rowsFound[count++] = 10 * k;
     }
+    return count;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -737,12 +815,33 @@ constexpr size_t NumberTagIndex(std::string_view tag)
     return t;
 }
 
+// A work-state file holds at most this many boundaries: far more than anyone teaches, and few
+// enough that the document's records of them (2 KB each) stay within a few tens of megabytes.
+constexpr size_t kBoundaryMax = 10000;
+
+// What a work-state file gives of one boundary: the row and the strength of either end.
+struct BoundaryEnds {
+    int y[2];
+    int strength[2];
+};
+
 } // namespace
 
 struct CPastiqDoc::WorkState {
     CString files[2];
     int numbers[std::size(kNumberTags)][3] = {};
-    std::vector<CTeachEdge> edges;
+    std::vector<BoundaryEnds> boundaries;
+};
+
+// A boundary list of records that are deleted with it, unless they were handed on.
+struct CPastiqDoc::OwnedBoundaries {
+    explicit OwnedBoundaries(CDrawFunc& drawFunc) : drawFunc(drawFunc) {}
+    OwnedBoundaries(const OwnedBoundaries&) = delete;
+    OwnedBoundaries& operator=(const OwnedBoundaries&) = delete;
+    ~OwnedBoundaries() { drawFunc.DeleteAllEdges(list); }
+
+    CDrawFunc& drawFunc;
+    CObList list;
 };
 
 int& CPastiqDoc::NumberField(size_t tag, int index)
@@ -771,19 +870,28 @@ void CPastiqDoc::CaptureWorkState(WorkState& state)
     for (size_t t = 0; t < std::size(kNumberTags); t++)
         for (int i = 0; i < kNumberTags[t].count; i++)
             state.numbers[t][i] = NumberField(t, i);
-    state.edges.clear();
+    state.boundaries.clear();
 }
 
-void CPastiqDoc::TakeWorkState(WorkState& state)
+void CPastiqDoc::MakeBoundaries(const WorkState& state, CObList& list)
+{
+    CTeachEdge ends{};
+    ends.m_count = 2;
+    for (const BoundaryEnds& b : state.boundaries) {
+        std::copy(b.y, b.y + 2, ends.m_y);
+        std::copy(b.strength, b.strength + 2, ends.m_strength);
+        m_drawFunc.AddEdge(list, ends);
+    }
+}
+
+void CPastiqDoc::TakeWorkState(WorkState& state, CObList& boundaries) noexcept
 {
     for (size_t t = 0; t < std::size(kNumberTags); t++)
         for (int i = 0; i < kNumberTags[t].count; i++)
             NumberField(t, i) = state.numbers[t][i];
     m_source1.m_file = std::move(state.files[0]);
     m_source2.m_file = std::move(state.files[1]);
-    m_drawFunc.DeleteAllEdges(m_gapFillParam.m_borders);
-    for (const CTeachEdge& edge : state.edges)
-        m_drawFunc.AddEdge(m_gapFillParam.m_borders, edge);
+    m_gapFillParam.m_borders.Swap(boundaries);
     m_currentBorder = m_gapFillParam.m_borders.GetHeadPosition();
 }
 
@@ -858,10 +966,13 @@ void CPastiqDoc::LoadWorkState(CArchive& ar)
         ar.SetFormatRejected();
         return;
     }
-    if (m_heldState)
+    if (m_heldState) {
         *m_heldState = std::move(read);
-    else
-        TakeWorkState(read);
+        return;
+    }
+    OwnedBoundaries boundaries(m_drawFunc);
+    MakeBoundaries(read, boundaries.list);
+    TakeWorkState(read, boundaries.list);
 }
 
 bool CPastiqDoc::ReadWorkState(CArchive& ar, WorkState& state)
@@ -905,22 +1016,24 @@ bool CPastiqDoc::ReadWorkState(CArchive& ar, WorkState& state)
         if (tag == "[BORDER]") {
             // Every boundary has two ends. The section's pairs are all read; the first two
             // give the ends, and ends the section does not give lie on row 0.
+            // A file with more boundaries than a work state holds is no work-state file.
+            if (state.boundaries.size() == kBoundaryMax)
+                return false;
             int n = 0;
             if (!readNumber(n, INT_MIN, INT_MAX))
                 break;
-            CTeachEdge edge{};
-            edge.m_count = 2;
+            BoundaryEnds ends{};
             for (int i = 0; i < n; i++) {
                 int row = 0;
                 int strength = 0;
                 if (!readNumber(row, -kLim, kLim) || !readNumber(strength, INT_MIN, INT_MAX))
                     break;
                 if (i < 2) {
-                    edge.m_y[i] = row;
-                    edge.m_strength[i] = strength;
+                    ends.y[i] = row;
+                    ends.strength[i] = strength;
                 }
             }
-            state.edges.push_back(edge);
+            state.boundaries.push_back(ends);
             continue;
         }
         for (size_t t = 0; t < std::size(kNumberTags); t++) {
@@ -937,9 +1050,10 @@ bool CPastiqDoc::ReadWorkState(CArchive& ar, WorkState& state)
 
 BOOL CPastiqDoc::OnOpenDocument(const char* path)
 {
-    // The framework's open reads the file into `read`, not into the document. The document takes
-    // it, and the two pictures it names, only once both pictures are decoded: an open that fails
-    // at any step leaves the document, its path and its title as they were, so that a later save
+    // The framework's open reads the file into `read`, not into the document. Everything the
+    // document will hold (the boundary records, both pictures prepared) is made apart from it, and
+    // taken only once all of it is there: an open that fails at any step, running out of memory
+    // included, leaves the document, its path and its title as they were, so that a later save
     // cannot write the failed file's values over the user's file.
     WorkState read;
     m_heldState = &read;
@@ -951,6 +1065,14 @@ BOOL CPastiqDoc::OnOpenDocument(const char* path)
         return FALSE;
     if (read.files[0].IsEmpty() || read.files[1].IsEmpty())
         return FALSE;
+    OwnedBoundaries boundaries(m_drawFunc);
+    try {
+        MakeBoundaries(read, boundaries.list);
+    } catch (const std::bad_alloc&) {
+        m_drawFunc.DeleteAllEdges(boundaries.list); // freed before the message
+        ReportOpenFailure(path);
+        return FALSE;
+    }
     const int* resize1 = read.numbers[NumberTagIndex("[RESIZE1]")];
     const int* resize2 = read.numbers[NumberTagIndex("[RESIZE2]")];
     const RightPlacement placement = {{resize1[0], resize1[1]},
@@ -958,12 +1080,13 @@ BOOL CPastiqDoc::OnOpenDocument(const char* path)
                                       read.numbers[NumberTagIndex("[MOVEX]")][0],
                                       read.numbers[NumberTagIndex("[MOVEY]")][0],
                                       1.0};
-    DecodedPicture picture1;
-    DecodedPicture picture2;
-    if (!DecodePictures(read.files[0], read.files[1], placement, 1, picture1, picture2))
+    StagedPictures staged;
+    if (!StagePictures(read.files[0], read.files[1], placement, 1, read.numbers[NumberTagIndex("[TRIM1]")][0],
+                       read.numbers[NumberTagIndex("[TRIM2]")][0], staged))
         return FALSE;
-    TakeWorkState(read);
-    return InstallPictures(picture1, picture2, 1) ? TRUE : FALSE;
+    TakeWorkState(read, boundaries.list);
+    InstallPictures(staged);
+    return TRUE;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -1106,24 +1229,27 @@ void CPastiqDoc::OpenImages(const CString& file1, const CString& file2)
     // Both pictures are decoded, and image 2 placed as a fresh placement places it, before
     // anything of the document is dropped: a picture that cannot be opened changes nothing.
     const RightPlacement fresh = {{-1, -1}, {-1, -1}, 0, 0, 1.0};
-    DecodedPicture picture1;
-    DecodedPicture picture2;
-    if (!DecodePictures(file1, file2, fresh, 0, picture1, picture2))
+    StagedPictures staged;
+    CString paths[2];
+    try {
+        paths[0] = file1;
+        paths[1] = file2;
+    } catch (const std::bad_alloc&) {
+        ShowMessage(kCannotOpen1, file1);
         return;
-    m_source1.m_file = file1;
-    m_source2.m_file = file2;
-    m_moveX = fresh.moveX;
-    m_moveY = fresh.moveY;
+    }
+    if (!StagePictures(file1, file2, fresh, 0, 0, 0, staged))
+        return;
+    m_source1.m_file.swap(paths[0]);
+    m_source2.m_file.swap(paths[1]);
     m_trim1 = m_trim2 = 0;
-    std::copy(fresh.resize1, fresh.resize1 + 2, m_resize1);
-    std::copy(fresh.resize2, fresh.resize2 + 2, m_resize2);
     m_drawFunc.DeleteAllEdges(m_gapFillParam.m_borders);
     m_currentBorder = nullptr;
     for (int c = 0; c < 3; c++) {
         m_source1.m_contrast[c] = m_source1.m_bright[c] = 0;
         m_source2.m_contrast[c] = m_source2.m_bright[c] = 0;
     }
-    InstallPictures(picture1, picture2, 0);
+    InstallPictures(staged);
 }
 
 GapGeometry CPastiqDoc::GetGapGeometry() const

@@ -186,6 +186,10 @@ private:
     struct DecodedPicture;
     // Image 2's marks and offsets, and the scale that loading it gives.
     struct RightPlacement;
+    // Both pictures prepared apart from the document, with image 2's placement and the quiet rows.
+    struct StagedPictures;
+    // A boundary list that deletes its records when it goes.
+    struct OwnedBoundaries;
 
     void Broadcast(UINT message, int code);
     // Decodes the path into `loaded` (OpenCV) or `picture` (plug-ins); 0 when it cannot be
@@ -195,23 +199,41 @@ private:
     // The rest of LoadLeftImage and LoadRightImage once the record holds its decoded picture.
     int PrepareLeftImage();
     int PrepareRightImage(int fromWorkFile);
+    // Prepares the record from its decoded picture; false when anything of it could not be made,
+    // for want of memory too.
+    static bool PrepareRecord(CSourceImage& record);
+    // Tells the views and panels that both records hold new prepared pictures.
+    void ShowNewPictures();
     RightPlacement PlaceRightImage(const RightPlacement& current, int fromWorkFile, int height1,
                                    int workingHeight1, int height2) const;
     // Decodes both pictures and checks that both can be prepared with the marks and offsets of
-    // `placement`; false, after the message naming the picture, when one cannot. Nothing of the
+    // `placement`: 0 when they can, else the picture (1 or 2) that cannot be decoded or prepared,
+    // for want of memory too. Nothing of the document changes.
+    int DecodePictures(const CString& file1, const CString& file2, const RightPlacement& placement,
+                       int fromWorkFile, DecodedPicture& picture1, DecodedPicture& picture2);
+    // Decodes both pictures and prepares them in `staged` as the loads prepare them, image 2 placed
+    // from `placement`, and finds their quiet rows with the given trims. False, after the message
+    // naming the picture, when one cannot be decoded, prepared or held in memory. Nothing of the
     // document changes.
-    bool DecodePictures(const CString& file1, const CString& file2, const RightPlacement& placement,
-                        int fromWorkFile, DecodedPicture& picture1, DecodedPicture& picture2);
-    // Both records reset and given the decoded pictures, then prepared as the loads prepare them,
-    // and the quiet rows found. False after the message naming a picture that failed.
-    bool InstallPictures(DecodedPicture& picture1, DecodedPicture& picture2, int fromWorkFile);
+    bool StagePictures(const CString& file1, const CString& file2, const RightPlacement& placement,
+                       int fromWorkFile, int trim1, int trim2, StagedPictures& staged);
+    // The records take the staged pictures, image 2 its placement, the document the quiet rows,
+    // without allocating; then the views are told.
+    void InstallPictures(StagedPictures& staged);
+    // The quiet rows of two prepared records with the given trims, into `rows`; their number.
+    static int QuietRows(const CSourceImage& source1, const CSourceImage& source2, int trim1, int trim2,
+                         int rows[QUIET_ROWS_MAX]);
     void StoreWorkState(CArchive& ar);
     void LoadWorkState(CArchive& ar);
     // Reads the file's tags into `state`, which starts with the document's values; false when the
     // file is not a work-state file or holds a line no work-state file can hold.
     static bool ReadWorkState(CArchive& ar, WorkState& state);
     void CaptureWorkState(WorkState& state);
-    void TakeWorkState(WorkState& state);
+    // Appends a record to `list` for each boundary of `state`.
+    void MakeBoundaries(const WorkState& state, CObList& list);
+    // The document takes the values and paths of `state` and the records of `boundaries`, whose
+    // list gets the document's old records. Allocates nothing.
+    void TakeWorkState(WorkState& state, CObList& boundaries) noexcept;
     // The document field of value `index` of number tag `tag`.
     int& NumberField(size_t tag, int index);
 

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <system_error>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "document/CSurfPt.h"
@@ -123,6 +124,21 @@ void CSourceImage::Prepare()
     } // the search has ended here
     DeleteKeypoints();
     AppendKeypoints(m_keypoints, found);
+}
+
+void CSourceImage::SwapPicture(CSourceImage& other) noexcept
+{
+    m_picture.Swap(other.m_picture);
+    std::swap(m_loaded, other.m_loaded);
+    std::swap(m_working, other.m_working);
+    std::swap(m_adjusted, other.m_adjusted);
+    std::swap(m_gray, other.m_gray);
+    std::swap(m_planes, other.m_planes);
+    std::swap(m_adjustedPlanes, other.m_adjustedPlanes);
+    std::swap(m_tempPlanes, other.m_tempPlanes);
+    std::swap(m_hist, other.m_hist);
+    std::swap(m_scale, other.m_scale);
+    m_keypoints.Swap(other.m_keypoints);
 }
 
 bool CSourceImage::WorkingSize(int width, int height, double scale, int* workingWidth, int* workingHeight)

@@ -22,6 +22,10 @@ public:
     // Builds the working image at m_scale from the loaded image (or from the plug-in picture),
     // the adjusted copy, the nine planes and the gray plane, then finds the keypoints.
     void Prepare();
+    // Exchanges the decoded picture and everything prepared from it (the images, the keypoints,
+    // the scale and the histograms) with `other`'s; the path, the adjustments, the region and the
+    // seam choice stay. Allocates nothing, so a record prepared apart can be taken whole.
+    void SwapPicture(CSourceImage& other) noexcept;
     // Replaces the keypoint list with the SURF keypoints of the red plane.
     void ExtractKeypoints();
     // The working image's width and height for a loaded picture of `width` x `height` at

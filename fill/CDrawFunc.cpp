@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <memory>
 
 #include "platform/win/CBrush.h"
 #include "platform/win/CDC.h"
@@ -161,13 +162,15 @@ void CDrawFunc::SetEdgeY(CObList& list, POSITION position, int index, int y)
 void CDrawFunc::AddEdge(CObList& list, const CTeachEdge& templ)
 {
     // Entries beyond the first two start at 0, whatever the template's count says.
-    auto* edge = new CTeachEdge{};
+    // The list owns the record once it holds it; a list that cannot grow leaves no record behind.
+    auto edge = std::make_unique<CTeachEdge>();
     edge->m_y[0] = templ.m_y[0];
     edge->m_y[1] = templ.m_y[1];
     edge->m_strength[0] = templ.m_strength[0];
     edge->m_strength[1] = templ.m_strength[1];
     edge->m_count = templ.m_count;
-    list.AddTail(edge);
+    list.AddTail(edge.get());
+    edge.release();
 }
 
 void CDrawFunc::DeleteAllEdges(CObList& list)

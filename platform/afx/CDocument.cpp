@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <new>
 
 #include "platform/afx/CArchive.h"
 #include "platform/afx/CFile.h"
@@ -22,17 +23,24 @@ size_t indexOf(POSITION pos)
     return static_cast<size_t>(reinterpret_cast<std::uintptr_t>(pos)) - 1;
 }
 
-void reportOpenFailure(const char* path)
-{
-    AfxMessageBox((CString("ﾌｧｲﾙを開けません：") + path).c_str());
-}
-
 void reportSaveFailure(const char* path)
 {
     AfxMessageBox((CString("ﾌｧｲﾙを保存できません：") + (path ? path : "")).c_str());
 }
 
+// The part of the path after its last slash.
+CString FileNameOf(const CString& path)
+{
+    const size_t slash = path.find_last_of('/');
+    return slash == CString::npos ? path : CString(path.substr(slash + 1));
+}
+
 } // namespace
+
+void CDocument::ReportOpenFailure(const char* path)
+{
+    AfxMessageBox((CString("ﾌｧｲﾙを開けません：") + path).c_str());
+}
 
 CDocument::CDocument() = default;
 CDocument::~CDocument() = default;
@@ -67,8 +75,7 @@ CWnd* CDocument::GetNextView(POSITION& pos) const
 void CDocument::SetPathName(const char* path)
 {
     m_strPathName = path ? path : "";
-    const size_t slash = m_strPathName.find_last_of('/');
-    m_strTitle = slash == CString::npos ? m_strPathName : CString(m_strPathName.substr(slash + 1));
+    m_strTitle = FileNameOf(m_strPathName);
 }
 
 void CDocument::SetTitle(const char* title)
@@ -89,10 +96,16 @@ BOOL CDocument::OnOpenDocument(const char* path)
     // read like any other, and the document's reader judges it.
     CFile file;
     if (!IsRegularFile(path) || !file.Open(path, CFile::modeRead)) {
-        reportOpenFailure(path);
+        ReportOpenFailure(path);
         return FALSE;
     }
-    return SerializeWith(file, CArchive::load);
+    try {
+        return SerializeWith(file, CArchive::load);
+    } catch (const std::bad_alloc&) {
+        // What was read is gone with the unwinding; the document took none of it.
+        ReportOpenFailure(path);
+        return FALSE;
+    }
 }
 
 BOOL CDocument::OnSaveDocument(const char* path)
@@ -127,9 +140,21 @@ BOOL CDocument::SerializeWith(CFile& file, UINT mode)
 
 BOOL CDocument::OpenDocumentFile(const char* path)
 {
+    // The new path and title are made first, so that taking them after a successful open
+    // cannot fail.
+    CString newPath;
+    CString newTitle;
+    try {
+        newPath = path ? path : "";
+        newTitle = FileNameOf(newPath);
+    } catch (const std::bad_alloc&) {
+        ReportOpenFailure(path);
+        return FALSE;
+    }
     if (!OnOpenDocument(path))
         return FALSE;
-    SetPathName(path);
+    m_strPathName.swap(newPath);
+    m_strTitle.swap(newTitle);
     return TRUE;
 }
 

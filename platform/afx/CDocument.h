@@ -36,8 +36,8 @@ public:
     virtual BOOL OnNewDocument();
     // The framework's open step: opens the file, which must be a regular file, and reads it
     // through Serialize. FALSE, after the framework's message, when the file is not a regular
-    // file or cannot be opened or read; FALSE without a message when Serialize rejected the
-    // content's format.
+    // file or cannot be opened or read, or there is no memory to read it; FALSE without a message
+    // when Serialize rejected the content's format.
     virtual BOOL OnOpenDocument(const char* path);
     // The framework's save step: writes the document through Serialize and replaces the file
     // with it whole. FALSE, after the framework's message, when the file cannot be replaced (it
@@ -48,6 +48,10 @@ public:
     // when the whole step succeeded.
     BOOL OpenDocumentFile(const char* path);
     BOOL DoSave(const char* path);
+
+protected:
+    // The framework's message that the file at path cannot be opened.
+    static void ReportOpenFailure(const char* path);
 
 private:
     // Serialize through an archive on the open file; FALSE after a file error (reported) or

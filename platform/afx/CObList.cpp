@@ -1,6 +1,7 @@
 #include "platform/afx/CObList.h"
 
 #include <cassert>
+#include <utility>
 
 struct CObList::Node {
     Node* prev = nullptr;
@@ -122,6 +123,13 @@ void CObList::RemoveAll()
 {
     while (m_head)
         RemoveAt(pos(m_head));
+}
+
+void CObList::Swap(CObList& other) noexcept
+{
+    std::swap(m_head, other.m_head);
+    std::swap(m_tail, other.m_tail);
+    std::swap(m_count, other.m_count);
 }
 
 POSITION CObList::GetHeadPosition() const

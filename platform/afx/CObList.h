@@ -27,6 +27,9 @@ public:
     CObject* RemoveTail();
     void RemoveAt(POSITION pos);
     void RemoveAll();
+    // Exchanges the elements with `other`'s; every position stays valid in the list that now
+    // holds its node. Allocates nothing.
+    void Swap(CObList& other) noexcept;
 
     POSITION GetHeadPosition() const;
     POSITION GetTailPosition() const;

@@ -18,7 +18,7 @@
 #include <unistd.h>
 #include <zlib.h>
 
-#include "AllocationPeak.h"
+#include "common/AllocationPeak.h"
 #include "DocTestSupport.h"
 #include "platform/cv/Surf.h"
 #include "platform/win/Library.h"

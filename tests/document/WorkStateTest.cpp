@@ -1,13 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <climits>
 #include <cmath>
 #include <functional>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "DocTestSupport.h"
+#include "common/AllocationPeak.h"
 #include "fill/CTeachEdge.h"
 
 namespace {
@@ -572,5 +575,203 @@ TEST_F(WorkStateTest, AnEmptyFileIsNoWorkStateFile)
         EXPECT_EQ(Capture(d), before);
         EXPECT_EQ(d.GetPathName(), path);
         EXPECT_EQ(d.m_source2.m_working, working);
+    }
+}
+
+namespace {
+
+// `count` boundary sections without ends.
+std::string EmptySections(int count)
+{
+    std::string text;
+    text.reserve(static_cast<size_t>(count) * 11);
+    for (int i = 0; i < count; i++)
+        text += "[BORDER]\n0\n";
+    return text;
+}
+
+} // namespace
+
+TEST_F(WorkStateTest, MoreBoundariesThanAWorkStateHoldsAreAFormatErrorReadInLittleMemory)
+{
+    const std::string header = "-psq1.0-\n[FILE1]\n" + WriteFlat("a.png", 40, 30) + "\n[FILE2]\n" +
+                               WriteFlat("b.png", 30, 20) + "\n[MOVEX]\n7\n";
+    const struct {
+        const char* name;
+        std::string body;
+        int boundaries; // -1: refused
+    } cases[] = {
+        {"3000 sections", EmptySections(3000), 3000},
+        {"10000 sections", EmptySections(10000), 10000},
+        {"10001 sections", EmptySections(10001), -1},
+        {"a million sections (11 MB)", EmptySections(1000000), -1},
+        // The pairs of a section run to the end of the file; the sections among them are values.
+        {"a count of 2147483647 over a million sections",
+         "[BORDER]\n2147483647\n3\n50\n4\n51\n" + EmptySections(1000000),
+         1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CPastiqDoc& d = NewDoc();
+        Apply(d, Baseline());
+        d.SetPathName("/previous.psq");
+        const std::string path = WriteFile("many.psq", header + c.body);
+        messages.clear();
+        const AllocationPeak heap;
+        const BOOL opened = d.OpenDocumentFile(path.c_str());
+        const long long peak = heap.Bytes();
+        if (AllocationPeak::Counted()) {
+            // What the document keeps: a record of about 2 KB per boundary, and two small pictures.
+            EXPECT_LT(peak, 48LL << 20) << "bytes at the peak";
+        }
+        if (c.boundaries < 0) {
+            EXPECT_FALSE(opened);
+            EXPECT_EQ(messages, std::vector<std::string>{kBadFormat});
+            EXPECT_EQ(Capture(d), Baseline());
+            EXPECT_EQ(d.GetPathName(), "/previous.psq");
+            continue;
+        }
+        EXPECT_TRUE(opened);
+        EXPECT_TRUE(messages.empty());
+        EXPECT_EQ(d.m_moveX, 7);
+        const CObList& list = d.m_gapFillParam.m_borders;
+        ASSERT_EQ(list.GetCount(), c.boundaries);
+        const auto* first = static_cast<const CTeachEdge*>(list.GetAt(list.GetHeadPosition()));
+        const std::array<int, 5> ends = {first->m_count, first->m_y[0], first->m_strength[0], first->m_y[1],
+                                         first->m_strength[1]};
+        EXPECT_EQ(ends, (c.boundaries == 1 ? std::array{2, 3, 50, 4, 51} : std::array{2, 0, 0, 0, 0}));
+    }
+}
+
+TEST_F(WorkStateTest, RunningOutOfMemoryWhileOpeningChangesNothing)
+{
+    if (!AllocationPeak::Counted())
+        GTEST_SKIP() << "the sanitizer's allocator is not wrapped";
+    // Pictures with edges, so that their keypoints are records too.
+    const auto squares = [](int x, int y) {
+        const uchar v = ((x / 6 + y / 6) % 2) != 0 ? 230 : 20;
+        return cv::Vec3b(v, static_cast<uchar>(255 - v), static_cast<uchar>((x * 3 + y * 5) & 255));
+    };
+    const std::string a = WriteFlat("a.png", 40, 30);
+    const std::string b = WriteFlat("b.png", 30, 20);
+    const std::string c = WriteImage("c.png", 90, 70, squares);
+    const std::string e = WriteImage("e.png", 80, 60, squares);
+    const std::string user = WriteFile("user.psq", "-psq1.0-\n[FILE1]\n" + a + "\n[FILE2]\n" + b +
+                                                       "\n[MOVEX]\n3\n[CONTRAST1]\n-31\n0\n0\n"
+                                                       "[BORDER]\n2\n10\n50\n12\n50\n[BORDER]\n2\n20\n50\n25\n50\n");
+    const std::string other = WriteFile("other.psq", "-psq1.0-\n[FILE1]\n" + c + "\n[FILE2]\n" + e +
+                                                         "\n[MOVEX]\n9\n[TRIM2]\n4\n[BRIGHT2]\n1\n2\n3\n" +
+                                                         "[RESIZE1]\n0\n0\n[RESIZE2]\n69\n50\n" +
+                                                         EmptySections(3000));
+    // What an open may change: the values a save writes, the boundaries and the selection, the
+    // pictures and all that is prepared from them, the quiet rows, the path.
+    const auto snapshot = [this](CPastiqDoc& d) {
+        const std::string saved = Path("snapshot.psq");
+        EXPECT_TRUE(d.CDocument::OnSaveDocument(saved.c_str()));
+        std::ostringstream s;
+        s << ReadFile(saved) << d.GetPathName() << " " << d.GetTitle() << " " << d.m_currentBorder << " "
+          << d.m_source2.m_scale << " rows";
+        for (int i = 0; i < d.m_quietRowCount; i++)
+            s << " " << d.m_quietRows[i];
+        for (const CSourceImage* r : {&d.m_source1, &d.m_source2}) {
+            s << " | " << r->m_loaded << " " << r->m_working << " " << r->m_adjusted << " " << r->m_gray << " "
+              << r->m_keypoints.GetCount();
+            for (int i = 0; i < 3; i++)
+                s << " " << r->m_planes[i] << " " << r->m_adjustedPlanes[i] << " " << r->m_tempPlanes[i];
+        }
+        return s.str();
+    };
+    const struct {
+        const char* name;
+        std::function<bool(CPastiqDoc&)> open;
+        std::vector<std::string> failures; // the messages a failed open may give
+    } opens[] = {
+        {"a work state",
+         [&](CPastiqDoc& d) { return d.OpenDocumentFile(other.c_str()) != FALSE; },
+         {"ﾌｧｲﾙを開けません：" + other, "画像ﾌｧｲﾙ1が開けません：" + c, "画像ﾌｧｲﾙ2が開けません：" + e}},
+        {"two pictures",
+         [&](CPastiqDoc& d) {
+             d.OpenImages(c, e);
+             return d.m_source1.m_file == c;
+         },
+         {"画像ﾌｧｲﾙ1が開けません：" + c, "画像ﾌｧｲﾙ2が開けません：" + e}},
+    };
+    for (const auto& o : opens) {
+        SCOPED_TRACE(o.name);
+        // The memory the open takes when it has all it needs, and what it gives.
+        ASSERT_TRUE(NewDoc().OpenDocumentFile(user.c_str()));
+        long long need = 0;
+        {
+            const AllocationPeak heap;
+            ASSERT_TRUE(o.open(*doc));
+            need = heap.Bytes();
+        }
+        int failed = 0;
+        // From a little room up: the message of a failed open needs some memory of its own.
+        for (long long limit = 4096; limit <= need; limit += need / 97 + 1) {
+            SCOPED_TRACE("failing above " + std::to_string(limit) + " of " + std::to_string(need) + " bytes");
+            CPastiqDoc& d = NewDoc();
+            ASSERT_TRUE(d.OpenDocumentFile(user.c_str()));
+            const std::string before = snapshot(d);
+            messages.clear();
+            bool done = false;
+            {
+                AllocationPeak heap;
+                heap.FailAbove(limit);
+                done = o.open(d);
+            }
+            if (done) {
+                EXPECT_TRUE(messages.empty());
+                EXPECT_EQ(Capture(d), Capture(*doc));
+                continue;
+            }
+            failed++;
+            EXPECT_EQ(snapshot(d), before);
+            ASSERT_EQ(messages.size(), 1u);
+            EXPECT_NE(std::find(o.failures.begin(), o.failures.end(), messages[0]), o.failures.end()) << messages[0];
+        }
+        EXPECT_GT(failed, 50);
+    }
+}
+
+TEST_F(WorkStateTest, RunningOutOfMemoryInADirectLoadIsAFailedLoad)
+{
+    if (!AllocationPeak::Counted())
+        GTEST_SKIP() << "the sanitizer's allocator is not wrapped";
+    const std::string a = WriteFlat("a.png", 40, 30);
+    const std::string b = WriteFlat("b.png", 30, 20);
+    for (int side = 0; side < 2; side++) {
+        SCOPED_TRACE(side == 0 ? "image 1" : "image 2");
+        // The path is handed over made, so that only the load itself allocates.
+        const auto load = [&](CPastiqDoc& d, CString path) {
+            return side == 0 ? d.LoadLeftImage(std::move(path)) : d.LoadRightImage(std::move(path), 0);
+        };
+        const std::string& path = side == 0 ? a : b;
+        long long need = 0;
+        {
+            CPastiqDoc& d = NewDoc();
+            ASSERT_EQ(d.LoadLeftImage(a), 1);
+            const AllocationPeak heap;
+            ASSERT_EQ(load(d, path), 1);
+            need = heap.Bytes();
+        }
+        int failed = 0;
+        for (long long limit = 0; limit <= need; limit += need / 61 + 1) {
+            SCOPED_TRACE("failing above " + std::to_string(limit) + " bytes");
+            CPastiqDoc& d = NewDoc();
+            ASSERT_EQ(d.LoadLeftImage(a), 1);
+            int loaded = 0;
+            CString made(path);
+            {
+                AllocationPeak heap;
+                heap.FailAbove(limit);
+                loaded = load(d, std::move(made));
+            }
+            const CSourceImage& record = side == 0 ? d.m_source1 : d.m_source2;
+            EXPECT_EQ(record.m_loaded != nullptr && record.m_working != nullptr, loaded == 1)
+                << "decoded and prepared exactly when loaded";
+            failed += loaded == 0 ? 1 : 0;
+        }
+        EXPECT_GT(failed, 0);
     }
 }

@@ -1,7 +1,10 @@
-#include "AllocationPeak.h"
+#include "common/AllocationPeak.h"
 
 #include <atomic>
+#include <cerrno>
+#include <climits>
 #include <cstddef>
+#include <cstdint>
 
 #include <malloc.h>
 
@@ -18,6 +21,16 @@ namespace {
 
 std::atomic<long long> g_inUse{0};
 std::atomic<long long> g_peak{0};
+std::atomic<long long> g_limit{LLONG_MAX}; // the most the heap may hold in use
+
+// An allocation of `bytes` more would take the heap beyond its limit.
+bool Refused(std::size_t bytes)
+{
+    if (g_inUse.load() + static_cast<long long>(bytes) <= g_limit.load())
+        return false;
+    errno = ENOMEM;
+    return true;
+}
 
 void Grow(long long bytes)
 {
@@ -46,17 +59,21 @@ void __libc_free(void* block);
 
 void* malloc(std::size_t size) noexcept
 {
-    return Counted(__libc_malloc(size));
+    return Refused(size) ? nullptr : Counted(__libc_malloc(size));
 }
 
 void* calloc(std::size_t count, std::size_t size) noexcept
 {
-    return Counted(__libc_calloc(count, size));
+    if (size != 0 && count > SIZE_MAX / size)
+        return __libc_calloc(count, size); // the C library refuses it
+    return Refused(count * size) ? nullptr : Counted(__libc_calloc(count, size));
 }
 
 void* realloc(void* block, std::size_t size) noexcept
 {
     const auto before = static_cast<long long>(block != nullptr ? malloc_usable_size(block) : 0);
+    if (static_cast<long long>(size) > before && Refused(size - static_cast<std::size_t>(before)))
+        return nullptr;
     void* moved = __libc_realloc(block, size);
     if (moved != nullptr || size == 0)
         Grow(-before);
@@ -72,7 +89,7 @@ void free(void* block) noexcept
 
 void* memalign(std::size_t alignment, std::size_t size) noexcept
 {
-    return Counted(__libc_memalign(alignment, size));
+    return Refused(size) ? nullptr : Counted(__libc_memalign(alignment, size));
 }
 
 void* aligned_alloc(std::size_t alignment, std::size_t size) noexcept
@@ -104,6 +121,16 @@ void* pvalloc(std::size_t size) noexcept
 AllocationPeak::AllocationPeak() : m_start(g_inUse.load())
 {
     g_peak.store(m_start);
+}
+
+AllocationPeak::~AllocationPeak()
+{
+    g_limit.store(LLONG_MAX);
+}
+
+void AllocationPeak::FailAbove(long long bytes)
+{
+    g_limit.store(m_start + bytes);
 }
 
 long long AllocationPeak::Bytes() const
