@@ -15,6 +15,7 @@
 #include "platform/afx/WaitCursor.h"
 #include "platform/afxgui/CWinApp.h"
 #include "platform/afxgui/CWidgetWnd.h"
+#include "platform/afxgui/DialogEraser.h"
 
 namespace {
 
@@ -86,6 +87,7 @@ void loadPlatformTranslations()
 void AfxInstallUserInterface()
 {
     loadPlatformTranslations();
+    DialogEraser::Install();
     SetMessageBoxHandler(showMessageBox);
     SetWaitCursorHandler(showWaitCursor);
 }

@@ -98,8 +98,9 @@ const char* AfxGetAppName();
 void AfxEnableControlContainer();
 
 // The message box (a modal box with the application's name as title, OK and the warning icon),
-// the wait cursor (the application's override cursor) and the Japanese texts of the platform's
-// own dialogs, for the user interface.
+// the wait cursor (the application's override cursor), the Japanese texts of the platform's own
+// dialogs, and dialogs that leave the screen as soon as they close (DialogEraser), for the user
+// interface.
 void AfxInstallUserInterface();
 
 // The program's entry: the widgets application, the message box and wait cursor of the user
