@@ -497,8 +497,9 @@ bool Tiff(std::FILE* file, Size& size)
     TIFFClose(tiff);
     tileWidth = tileWidth == 0 ? width : tileWidth;
     tileHeight = tileHeight == 0 ? height : tileHeight;
-    const std::uint64_t beyond = static_cast<std::uint64_t>(tileWidth) * tileHeight -
-                                 static_cast<std::uint64_t>(std::min(tileWidth, width)) * std::min(tileHeight, height);
+    const std::uint64_t within =
+        static_cast<std::uint64_t>(std::min(tileWidth, width)) * std::min(tileHeight, height);
+    const std::uint64_t beyond = static_cast<std::uint64_t>(tileWidth) * tileHeight - within;
     const long long pixelBytes = tiled ? kTiffPixelBytes + kTiffTileSampleBytes : kTiffPixelBytes;
     size = {width, height};
     return read && beyond <= static_cast<std::uint64_t>(kTiffBytesBeyond / pixelBytes);

@@ -1,12 +1,12 @@
 #include "platform/cv/ImageFile.h"
 #include "platform/cv/ImageFileSize.h"
 #include "platform/ipl/IplTestImages.h"
+#include "common/JpegEncoding.h"
 
 #include <gtest/gtest.h>
 #include <opencv2/imgcodecs.hpp>
 
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -16,7 +16,6 @@
 #include <string>
 #include <vector>
 
-#include <jpeglib.h>
 #include <tiffio.h>
 
 namespace fs = std::filesystem;
@@ -150,34 +149,14 @@ std::string ProgressiveJpeg(int scans)
         script.push_back({1, {0}, 0, 0, 1, 0});
     for (int k = 1; static_cast<int>(script.size()) < scans; k++)
         script.push_back({1, {0}, k, k, 0, 0});
-    jpeg_compress_struct info{};
-    jpeg_error_mgr errors{};
-    info.err = jpeg_std_error(&errors);
-    jpeg_create_compress(&info);
-    unsigned char* bytes = nullptr;
-    unsigned long size = 0;
-    jpeg_mem_dest(&info, &bytes, &size);
-    info.image_width = 64;
-    info.image_height = 48;
-    info.input_components = 1;
-    info.in_color_space = JCS_GRAYSCALE;
-    jpeg_set_defaults(&info);
-    info.scan_info = script.data();
-    info.num_scans = static_cast<int>(script.size());
-    info.restart_interval = 1;
-    jpeg_start_compress(&info, TRUE);
-    std::vector<JSAMPLE> row(64);
-    while (info.next_scanline < info.image_height) {
-        for (int x = 0; x < 64; x++)
-            row[static_cast<std::size_t>(x)] = static_cast<JSAMPLE>((x * 37 + info.next_scanline * 101) % 251);
-        JSAMPROW rows[] = {row.data()};
-        jpeg_write_scanlines(&info, rows, 1);
-    }
-    jpeg_finish_compress(&info);
-    jpeg_destroy_compress(&info);
-    std::string file(reinterpret_cast<const char*>(bytes), size);
-    std::free(bytes);
-    return file;
+    return EncodeJpeg(
+        64, 48, 1,
+        [&script](jpeg_compress_struct& info) {
+            info.scan_info = script.data();
+            info.num_scans = static_cast<int>(script.size());
+            info.restart_interval = 1;
+        },
+        [](int x, int y, int) { return static_cast<JSAMPLE>((x * 37 + y * 101) % 251); });
 }
 
 // A colour TIFF of 640 x 480 written by the library's encoder, deflated, in one strip whose
