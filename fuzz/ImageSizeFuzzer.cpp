@@ -70,6 +70,12 @@ constexpr DecodedForm kDecodedForms[] = {
     // PFM: the floats of every pixel twice (read, then turned from RGB to BGR).
     {"PF", 24},
     {"Pf", 8},
+    // TIFF: four bytes a pixel of a strip or tile, which may hold the whole picture, beside the
+    // library's samples of its rows within the picture (up to four of 16 bits).
+    {{"II*\0", 4}, 12},
+    {{"MM\0*", 4}, 12},
+    {{"II+\0", 4}, 12},
+    {{"MM\0+", 4}, 12},
     // JPEG 2000: up to 4 components as 32-bit integers.
     {"\xFF\x4F\xFF\x51", 16},
     {{"\0\0\0\x0CjP  \r\n\x87\n", 12}, 16},
@@ -293,6 +299,7 @@ void WriteSeeds(const std::string& folder)
         {"a.png", CV_8UC3, {}},
         {"a.jpg", CV_8UC3, {}},
         {"p.jpg", CV_8UC3, {cv::IMWRITE_JPEG_PROGRESSIVE, 1}},
+        {"restarts.jpg", CV_8UC3, {cv::IMWRITE_JPEG_PROGRESSIVE, 1, cv::IMWRITE_JPEG_RST_INTERVAL, 1}},
         {"a.bmp", CV_8UC3, {}},
         {"g.bmp", CV_8UC1, {}},
         {"a.tif", CV_8UC3, {}},

@@ -81,14 +81,19 @@ public:
                std::fread(buffer, 1, size, m_file.get()) == size;
     }
 
-    // Up to `size` bytes from `offset` on (fewer at the end of the file).
+    // Up to `size` bytes from `offset` on (fewer at the end of the file), into `buffer`: how many.
+    std::size_t ReadSome(long long offset, unsigned char* buffer, std::size_t size)
+    {
+        if (offset < 0 || fseeko(m_file.get(), static_cast<off_t>(offset), SEEK_SET) != 0) {
+            return 0;
+        }
+        return std::fread(buffer, 1, size, m_file.get());
+    }
+
     std::vector<unsigned char> ReadUpTo(long long offset, std::size_t size)
     {
         std::vector<unsigned char> bytes(size);
-        if (offset < 0 || fseeko(m_file.get(), static_cast<off_t>(offset), SEEK_SET) != 0) {
-            return {};
-        }
-        bytes.resize(std::fread(bytes.data(), 1, size, m_file.get()));
+        bytes.resize(ReadSome(offset, bytes.data(), size));
         return bytes;
     }
 
@@ -151,29 +156,136 @@ struct JpegErrors {
 void JpegQuiet(j_common_ptr)
 {}
 
-// The frame's size at scale 1/1, as the decoder reads it: the header up to the first scan, with
-// the application segments kept that it keeps.
-bool Jpeg(std::FILE* file, Size& size)
+// A file of several scans (progressive, or a scan for each component) is decoded scan by scan
+// into the coefficients of the whole picture, and every scan costs a pass over all the blocks it
+// covers, whether it holds data or not. Encoders write about 10 scans, 18 for a progressive
+// picture of four components; a file of more than this is refused before it is decoded. At the
+// largest picture taken (about 60 million pixels) an empty scan of four full-size components
+// costs the decoder 10 to 16 ms, so the scans allowed beyond a real file's add under a second.
+constexpr int kJpegMostScans = 64;
+
+// Bytes of a file read forward from an offset, a large block at a time.
+class ForwardBytes {
+public:
+    ForwardBytes(HeaderFile& file, long long at) : m_file(file), m_at(at), m_block(kBlock) {}
+
+    // Moves past the next byte of the given value; false at the end of the file.
+    bool PassNext(unsigned char value)
+    {
+        for (;;) {
+            const void* found = std::memchr(m_block.data() + m_next, value, m_size - m_next);
+            if (found != nullptr) {
+                m_next = static_cast<std::size_t>(static_cast<const unsigned char*>(found) - m_block.data()) + 1;
+                return true;
+            }
+            if (!Fill()) {
+                return false;
+            }
+        }
+    }
+
+    // The next byte, or -1 at the end of the file.
+    int Next() { return m_next < m_size || Fill() ? m_block[m_next++] : -1; }
+
+    void Skip(long long count)
+    {
+        const auto left = static_cast<long long>(m_size - m_next);
+        if (count <= left) {
+            m_next += static_cast<std::size_t>(count);
+        } else {
+            m_at += count - left;
+            m_size = m_next = 0;
+        }
+    }
+
+private:
+    static constexpr std::size_t kBlock = 1 << 20;
+
+    bool Fill()
+    {
+        m_size = m_file.ReadSome(m_at, m_block.data(), kBlock);
+        m_at += static_cast<long long>(m_size);
+        m_next = 0;
+        return m_size != 0;
+    }
+
+    HeaderFile& m_file;
+    long long m_at; // the file offset just past the block
+    std::vector<unsigned char> m_block;
+    std::size_t m_size = 0; // the bytes of the block read
+    std::size_t m_next = 0;
+};
+
+// Whether the scans from the first one's data at `at` on, up to the end of the image, stay within
+// kJpegMostScans. The markers are found as the decoder finds them, whether it is reading a scan's
+// data or looking for the next marker: past 0xFF fill bytes, a 0xFF followed by 0 (a stuffed data
+// byte), a restart marker or another code without a segment (which the decoder passes over, or
+// stops at) does not count. Every marker segment is passed by its length. The decoder stops at the
+// end of the image, the end of the file, or a marker it cannot take (a second frame or start of
+// image among them).
+bool JpegScansFit(HeaderFile& file, long long at)
 {
+    ForwardBytes bytes(file, at);
+    int scans = 1;
+    for (;;) {
+        if (!bytes.PassNext(0xFF)) {
+            return true;
+        }
+        int code = bytes.Next();
+        while (code == 0xFF) {
+            code = bytes.Next();
+        }
+        if (code < 0 || code == 0xD9) { // the end of the file or of the image
+            return true;
+        }
+        if (code < 0xC0 || (code >= 0xD0 && code <= 0xD7)) { // stuffing, restart, reserved codes
+            continue;
+        }
+        const bool segment = code == 0xC4 || code == 0xCC || (code >= 0xDA && code <= 0xDD) ||
+                             (code >= 0xE0 && code <= 0xEF) || code == 0xFE;
+        if (!segment) {
+            return true;
+        }
+        if (code == 0xDA && ++scans > kJpegMostScans) {
+            return false;
+        }
+        const int high = bytes.Next();
+        const int low = bytes.Next();
+        if (low < 0) {
+            return true;
+        }
+        bytes.Skip(std::max(high << 8 | low, 2) - 2);
+    }
+}
+
+// The frame's size at scale 1/1, as the decoder reads it: the header up to the first scan, with
+// the application segments kept that it keeps; then the scans are counted.
+bool Jpeg(HeaderFile& file, Size& size)
+{
+    std::FILE* stream = file.Rewound();
     jpeg_decompress_struct info{};
     JpegErrors errors{};
     info.err = jpeg_std_error(&errors.manager);
     errors.manager.error_exit = JpegFail;
     errors.manager.output_message = JpegQuiet;
     volatile bool read = false;
+    volatile long long scanData = 0;
     if (setjmp(errors.jump) == 0) {
         jpeg_create_decompress(&info);
-        jpeg_stdio_src(&info, file);
+        jpeg_stdio_src(&info, stream);
         jpeg_save_markers(&info, JPEG_APP0 + 1, 0xFFFF);
         jpeg_read_header(&info, TRUE);
         info.scale_num = 1;
         info.scale_denom = 1;
         jpeg_calc_output_dimensions(&info);
         size = {info.output_width, info.output_height};
+        // The header ends with the first scan's header: what the source has read of the file and
+        // not yet handed on starts its data.
+        scanData = static_cast<long long>(ftello(stream)) - static_cast<long long>(info.src->bytes_in_buffer);
         read = true;
     }
     jpeg_destroy_decompress(&info);
-    return read;
+    return read && JpegScansFit(file, scanData);
 }
 
 [[noreturn]] void PngFail(png_structp png, png_const_charp)
@@ -342,14 +454,18 @@ int TiffQuiet(TIFF*, void*, const char*, const char*, va_list)
 }
 
 // The decoder reads a picture a tile at a time, or a strip of RowsPerStrip rows of the picture's
-// width, into a buffer of four bytes a pixel of the whole tile or strip, beside the library's own
-// buffer of the tile's samples (up to eight bytes a pixel): the part of a tile or strip beyond the
-// picture costs as much as the part within, so it may reach this many pixels.
-constexpr long long kTiffPixelsBeyond = 4LL << 20;
+// width, into a buffer of four bytes a pixel of the whole tile or strip. For a tile the library
+// adds a buffer of the whole tile's samples (up to four of 16 bits, eight bytes a pixel); of a
+// strip it reads the rows within the picture only. Writers give a strip more rows than the picture
+// has to say "one strip", so the part of a tile or strip beyond the picture may cost this much.
+constexpr long long kTiffBytesBeyond = 64LL << 20;
+constexpr long long kTiffPixelBytes = 4;
+constexpr long long kTiffTileSampleBytes = 8;
 
 // The first directory's ImageWidth and ImageLength, as the library reads them (the first of
 // duplicate entries, any integer type), when its tiles or strips, as the library gives them to the
-// decoder (a single uncompressed strip cut into strips of few rows), stay within the picture.
+// decoder (a single uncompressed strip cut into strips of few rows), reach beyond the picture by
+// no more than the bytes above.
 bool Tiff(std::FILE* file, Size& size)
 {
     TIFFOpenOptions* options = TIFFOpenOptionsAlloc();
@@ -371,7 +487,8 @@ bool Tiff(std::FILE* file, Size& size)
     // The decoder's tile: a missing or zero size is the picture's, and so is a strip of all rows.
     std::uint32_t tileWidth = width;
     std::uint32_t tileHeight = 0;
-    if (TIFFIsTiled(tiff) != 0) {
+    const bool tiled = TIFFIsTiled(tiff) != 0;
+    if (tiled) {
         read = read && TIFFGetField(tiff, TIFFTAG_TILEWIDTH, &tileWidth) == 1 &&
                TIFFGetField(tiff, TIFFTAG_TILELENGTH, &tileHeight) == 1;
     } else if (TIFFGetField(tiff, TIFFTAG_ROWSPERSTRIP, &tileHeight) == 1 && tileHeight == UINT32_MAX) {
@@ -380,10 +497,12 @@ bool Tiff(std::FILE* file, Size& size)
     TIFFClose(tiff);
     tileWidth = tileWidth == 0 ? width : tileWidth;
     tileHeight = tileHeight == 0 ? height : tileHeight;
-    const long long beyond = static_cast<long long>(tileWidth) * tileHeight -
-                             static_cast<long long>(std::min(tileWidth, width)) * std::min(tileHeight, height);
+    const std::uint64_t within =
+        static_cast<std::uint64_t>(std::min(tileWidth, width)) * std::min(tileHeight, height);
+    const std::uint64_t beyond = static_cast<std::uint64_t>(tileWidth) * tileHeight - within;
+    const long long pixelBytes = tiled ? kTiffPixelBytes + kTiffTileSampleBytes : kTiffPixelBytes;
     size = {width, height};
-    return read && beyond <= kTiffPixelsBeyond;
+    return read && beyond <= static_cast<std::uint64_t>(kTiffBytesBeyond / pixelBytes);
 }
 
 // The codec looks at the first 32 bytes only, with or without the RIFF wrapper around the stream.
@@ -1355,7 +1474,7 @@ bool ReadImageFileSize(const char* path, long long* width, long long* height)
     } else if (is("#?RGBE", 6) || is("#?RADIANCE", 10)) {
         found = Hdr(file, size);
     } else if (is("\xFF\xD8\xFF", 3)) {
-        found = Jpeg(file.Rewound(), size);
+        found = Jpeg(file, size);
     } else if (Webp(h, size)) {
         found = WebpTablesFit(file, size);
     } else if (is("\x59\xA6\x6A\x95", 4)) {

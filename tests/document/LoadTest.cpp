@@ -20,6 +20,7 @@
 
 #include "common/AllocationPeak.h"
 #include "DocTestSupport.h"
+#include "common/JpegEncoding.h"
 #include "platform/cv/Surf.h"
 #include "platform/win/Library.h"
 
@@ -205,21 +206,55 @@ std::string PngWith(const std::string& before, const std::string& after)
            before + chunk("IDAT", packed) + after + chunk("IEND", "");
 }
 
+std::string Deflated(const std::string& bytes)
+{
+    std::string packed(compressBound(bytes.size()), '\0');
+    uLongf size = packed.size();
+    compress2(reinterpret_cast<Bytef*>(packed.data()), &size, reinterpret_cast<const Bytef*>(bytes.data()),
+              bytes.size(), 9);
+    packed.resize(size);
+    return packed;
+}
+
 // `count` text chunks of the type ("zTXt" or "iTXt"), each 7.9 MB of text compressed.
 std::string PngTexts(const std::string& type, int count)
 {
-    const std::string text(7900000, 'a');
-    std::string packed(compressBound(text.size()), '\0');
-    uLongf size = packed.size();
-    compress2(reinterpret_cast<Bytef*>(packed.data()), &size, reinterpret_cast<const Bytef*>(text.data()), text.size(),
-              9);
-    packed.resize(size);
+    const std::string packed = Deflated(std::string(7900000, 'a'));
     std::string out;
     for (int i = 0; i < count; i++) {
         const std::string data = "k" + std::to_string(i) + std::string(type == "iTXt" ? "\0\x01\0\0\0" : "\0\0", type == "iTXt" ? 5 : 2) + packed;
         out += Big32(static_cast<std::uint32_t>(data.size())) + type + data + Big32(Crc32(type + data));
     }
     return out;
+}
+
+// An iCCP chunk holding a colour profile of 7.9 MB (a display profile of RGB, no tags), compressed.
+std::string PngProfile()
+{
+    std::string profile(7900000, '\0');
+    profile.replace(0, 4, Big32(static_cast<std::uint32_t>(profile.size())));
+    profile.replace(8, 4, Big32(0x02100000));
+    profile.replace(12, 12, "mntrRGB XYZ ");
+    profile.replace(36, 4, "acsp");
+    const std::string data = std::string("icc\0\0", 5) + Deflated(profile);
+    return Big32(static_cast<std::uint32_t>(data.size())) + "iCCP" + data + Big32(Crc32("iCCP" + data));
+}
+
+// A progressive JPEG header of 6000 x 4000 colour pixels, then its first scan's header 10,000
+// times over, without data: 140 KB.
+std::string ManyScansJpeg()
+{
+    std::string small = EncodeJpeg(16, 16, 3, [](jpeg_compress_struct& info) { jpeg_simple_progression(&info); },
+                                   [](int, int, int) -> JSAMPLE { return 100; });
+    const size_t frame = small.find("\xFF\xC2");
+    const size_t scan = small.find("\xFF\xDA");
+    small.replace(frame + 5, 4, Big16(4000) + Big16(6000));
+    const size_t scanHeader = 2 + (static_cast<size_t>(static_cast<uint8_t>(small[scan + 2])) << 8 |
+                                   static_cast<uint8_t>(small[scan + 3]));
+    std::string out = small.substr(0, scan);
+    for (int i = 0; i < 10000; i++)
+        out += small.substr(scan, scanHeader);
+    return out + "\xFF\xD9";
 }
 
 // An OpenEXR file of scan lines, three float channels, ZIP compression (16 lines a chunk), whose
@@ -813,12 +848,13 @@ TEST_F(DocTest, PicturesTooLargeToPrepareAreRefusedFromTheirHeader)
     EXPECT_EQ(messages, std::vector<std::string>{"画像ﾌｧｲﾙ1が開けません：" + png});
 }
 
-// Small files whose headers make a decoder allocate far beyond their picture are refused from
+// Small files whose headers make a decoder allocate or work far beyond their picture are refused from
 // their header with the message naming the image, at once and without the heap growing by more than
 // 64 MiB: a JPEG 2000 code stream's tile records (bare and in a JP2 file), its precincts and code
 // blocks, its components and a JP2 palette's columns; a TIFF's tiles and strips; a PNG's compressed
-// texts before or after its image data, and a text chunk longer than the file; an OpenEXR file's
-// chunks; the prefix-code groups a lossless WebP stream's entropy image names.
+// texts and profile before or after its image data, and a text chunk longer than the file; an
+// OpenEXR file's chunks; the prefix-code groups a lossless WebP stream's entropy image names; and a
+// JPEG's scans, each of which the decoder would take over the whole picture.
 TEST_F(DocTest, PicturesWhoseDecodersWouldAllocateBeyondThemAreRefused)
 {
     const std::string tiles = J2k(256, 255, 1, 3);
@@ -835,11 +871,15 @@ TEST_F(DocTest, PicturesWhoseDecodersWouldAllocateBeyondThemAreRefused)
                                      {323, 16384}, {324, 0}, {325, 16}})},
         {"strips.tif", TiffFile({{256, 16}, {257, 16}, {258, 8}, {259, 32773}, {262, 1}, {273, 0}, {277, 1},
                                  {278, 1 << 22}, {279, 16}})},
+        {"lzw-strip.tif", TiffFile({{256, 4000}, {257, 3000}, {258, 8}, {259, 5}, {262, 2}, {273, 0}, {277, 3},
+                                    {278, 65535}, {279, 16}})},
         {"texts.png", PngWith(PngTexts("zTXt", 20), "")},
         {"texts-after.png", PngWith("", PngTexts("iTXt", 20))},
+        {"texts-profile.png", PngWith(PngTexts("zTXt", 4) + PngProfile(), "")},
         {"long-text.png", PngWith(Big32(1u << 30) + "tEXt" + std::string("k\0text", 6), "")},
         {"wide.exr", WideExr(131072)},
         {"groups.webp", ManyGroupsWebp()},
+        {"scans.jpg", ManyScansJpeg()},
     };
     const std::string good = WriteFlat("good.bmp", 40, 30);
     CPastiqDoc& d = NewDoc();

@@ -1,6 +1,7 @@
 #include "platform/cv/ImageFile.h"
 #include "platform/cv/ImageFileSize.h"
 #include "platform/ipl/IplTestImages.h"
+#include "common/JpegEncoding.h"
 
 #include <gtest/gtest.h>
 #include <opencv2/imgcodecs.hpp>
@@ -14,6 +15,8 @@
 #include <optional>
 #include <string>
 #include <vector>
+
+#include <tiffio.h>
 
 namespace fs = std::filesystem;
 
@@ -132,6 +135,54 @@ std::string VariedLosslessWebp()
     std::vector<uchar> bytes;
     cv::imencode(".webp", picture, bytes, {cv::IMWRITE_WEBP_QUALITY, 101});
     return {bytes.begin(), bytes.end()};
+}
+
+// A grey progressive JPEG of 64 x 48 written by the library's encoder with a restart marker after
+// every block, in `scans` scans (65 at most): the DC coefficients (in two scans, a first and a
+// refinement, when 65), then one scan for each AC coefficient in turn.
+std::string ProgressiveJpeg(int scans)
+{
+    std::vector<jpeg_scan_info> script;
+    const bool refined = scans == 65;
+    script.push_back({1, {0}, 0, 0, 0, refined ? 1 : 0});
+    if (refined)
+        script.push_back({1, {0}, 0, 0, 1, 0});
+    for (int k = 1; static_cast<int>(script.size()) < scans; k++)
+        script.push_back({1, {0}, k, k, 0, 0});
+    return EncodeJpeg(
+        64, 48, 1,
+        [&script](jpeg_compress_struct& info) {
+            info.scan_info = script.data();
+            info.num_scans = static_cast<int>(script.size());
+            info.restart_interval = 1;
+        },
+        [](int x, int y, int) { return static_cast<JSAMPLE>((x * 37 + y * 101) % 251); });
+}
+
+// A colour TIFF of 640 x 480 written by the library's encoder, deflated, in one strip whose
+// RowsPerStrip is 8192, as writers say "one strip".
+std::string OneStripTiff(const fs::path& path)
+{
+    TIFF* tiff = TIFFOpen(path.c_str(), "w");
+    EXPECT_NE(tiff, nullptr);
+    if (tiff == nullptr)
+        return {};
+    TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, 640);
+    TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, 480);
+    TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, 8);
+    TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, 3);
+    TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
+    TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+    TIFFSetField(tiff, TIFFTAG_COMPRESSION, COMPRESSION_ADOBE_DEFLATE);
+    TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, 8192);
+    std::vector<unsigned char> row(640 * 3);
+    for (std::uint32_t y = 0; y < 480; y++) {
+        for (std::size_t i = 0; i < row.size(); i++)
+            row[i] = static_cast<unsigned char>(i / 3 + y * (i % 3));
+        TIFFWriteScanline(tiff, row.data(), y, 0);
+    }
+    TIFFClose(tiff);
+    return ReadBytes(path);
 }
 
 class ImageFile : public ::testing::Test {
@@ -392,6 +443,11 @@ TEST_F(ImageFile, HeaderSizeIsTheDecodersOrTheFileIsRefused)
         {"a.jp2", jp2},
         {"a.j2k", jp2.substr(codestream + 4)},
         {"a.exr", exr},
+        {"one-strip.tif", OneStripTiff(dir / "one-strip-source.tif")},
+        // JPEG: up to 64 scans open, more are refused (the scans are counted over their data and
+        // restart markers).
+        {"scans-64.jpg", ProgressiveJpeg(64)},
+        {"scans-65.jpg", ProgressiveJpeg(65), std::nullopt, true},
         // JPEG: FF 00 between segments is a stuffed byte, skipped; the frame header after it is
         // found, and a frame header inside a segment after it is not read.
         {"stuffed-then-frame.jpg", "\xFF\xD8\xFF" + std::string(1, '\0') + hugeFrame, std::pair{30000LL, 30000LL}},
