@@ -46,10 +46,11 @@ function(ostrel_test name dir)
     # The leak checker passes over what system libraries keep for the process's lifetime.
     set(environment "${environment};LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp")
   endif()
-  # The environment is set on the discovered tests by a script read after their list: given to the
-  # discovery as a property, a list of several variables reaches each test as its first entry only.
+  # The environment and the time limit (OSTREL_TEST_TIMEOUT) are set on the discovered tests by a
+  # script read after their list: given to the discovery as a property, a list of several variables
+  # reaches each test as its first entry only.
   set(script ${CMAKE_CURRENT_BINARY_DIR}/${name}_environment.cmake)
   file(GENERATE OUTPUT ${script} CONTENT
-       "foreach(test IN LISTS ${name}_TESTS)\n  set_tests_properties(\"\${test}\" PROPERTIES ENVIRONMENT [==[${environment}]==])\nendforeach()\n")
+       "foreach(test IN LISTS ${name}_TESTS)\n  set_tests_properties(\"\${test}\" PROPERTIES ENVIRONMENT [==[${environment}]==] TIMEOUT ${OSTREL_TEST_TIMEOUT})\nendforeach()\n")
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${script})
 endfunction()

@@ -156,9 +156,11 @@ public:
             m_contents->setCurrentRow(0);
 
         // Esc closes the window wherever its focus lies, as it closes the program's dialogs.
-        auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
-        escape->setContext(Qt::WindowShortcut);
-        QObject::connect(escape, &QShortcut::activated, this, &QWidget::close);
+        WindowKey(Qt::Key_Escape, this, &QWidget::close);
+        // Back and forward work wherever the focus lies too, not only on the page. A window's
+        // shortcut comes before the page's own key handling, so on the page they still go one step.
+        WindowKey(Qt::ALT | Qt::Key_Left, m_browser, &QTextBrowser::backward);
+        WindowKey(Qt::ALT | Qt::Key_Right, m_browser, &QTextBrowser::forward);
     }
 
     void ShowPage(HelpPage page)
@@ -189,6 +191,15 @@ public:
     QListWidget* Results() const { return m_results; }
 
 private:
+    // A key that runs `action` wherever the focus lies in the window.
+    template <typename Receiver, typename Action>
+    void WindowKey(QKeyCombination key, Receiver* receiver, Action action)
+    {
+        auto* shortcut = new QShortcut(QKeySequence(key), this);
+        shortcut->setContext(Qt::WindowShortcut);
+        QObject::connect(shortcut, &QShortcut::activated, receiver, action);
+    }
+
     // The contents entry of a page, -1 when it has none; a part of the page does not matter.
     int TopicRow(const QUrl& page) const
     {
