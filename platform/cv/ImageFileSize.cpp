@@ -9,6 +9,7 @@
 #include <array>
 #include <cerrno>
 #include <climits>
+#include <cmath>
 #include <csetjmp>
 #include <cstdint>
 #include <cstdio>
@@ -502,13 +503,14 @@ void OpjQuiet(const char*, void*)
 // resolutions x components x precincts for the packets. The code stream is walked here (its main
 // header and every tile part's header) and these are added up from the worst coding style found,
 // before the library is called at all. A code block's record grows by a data chunk for every
-// layer. The sizes are those the library takes, with a margin (measured: about 420 bytes a code
+// layer, and by its data segments. The sizes are those the library takes, with a margin (measured: about 420 bytes a code
 // block of one layer, 110 to 130 a precinct of a band).
 constexpr long long kJ2kTileRecord = 10240;
 constexpr long long kJ2kTileComponentRecord = 1152;
 constexpr long long kJ2kPrecinctRecord = 160;
 constexpr long long kJ2kCodeBlockRecord = 448;
 constexpr long long kJ2kCodeBlockLayer = 32;
+constexpr long long kJ2kSegmentRecord = 32;
 // The tile records are made while the header is read, and may take this much whatever the picture.
 constexpr long long kJ2kRecordBytes = 56LL << 20;
 // The precinct and code-block records of a valid code stream grow with the picture, as its planes
@@ -538,6 +540,8 @@ struct J2kCodeStream {
     int resolutions = 0;
     int codeBlockWidth = 15; // exponents
     int codeBlockHeight = 15;
+    int codeBlockStyle = 0;  // every style bit of any of them
+    int bitPlanes = 0;       // the most of any band, from the quantisation markers
     // Precinct size exponents by the level below full resolution (0: the full resolution).
     std::array<int, kJ2kMaxResolutions> precinctWidth = Filled(15);
     std::array<int, kJ2kMaxResolutions> precinctHeight = Filled(15);
@@ -569,6 +573,7 @@ bool J2kStyle(const std::vector<unsigned char>& s, std::size_t at, bool precinct
     stream.resolutions = std::max(stream.resolutions, resolutions);
     stream.codeBlockWidth = std::min(stream.codeBlockWidth, width);
     stream.codeBlockHeight = std::min(stream.codeBlockHeight, height);
+    stream.codeBlockStyle |= s[at + 3];
     for (int r = 0; precincts && r < resolutions; ++r) {
         const unsigned char size = s[at + 5 + static_cast<std::size_t>(r)];
         const auto level = static_cast<std::size_t>(resolutions - 1 - r);
@@ -591,6 +596,19 @@ bool J2kMarker(int marker, const std::vector<unsigned char>& s, bool mainHeader,
     if (marker == 0xFF53) { // COC: the component (one or two bytes), its style, then the SPcoc
         const std::size_t index = stream.subsampling.size() < 257 ? 1 : 2;
         return s.size() > index && J2kStyle(s, index + 1, (s[index] & 1) != 0, stream);
+    }
+    if (marker == 0xFF5C || marker == 0xFF5D) { // QCD, or QCC after its component: the guard bits
+        // and each band's exponent (5 bits of a byte, or of the first byte of two), which give
+        // the band's bit-planes
+        const std::size_t at = marker == 0xFF5C ? 0 : stream.subsampling.size() < 257 ? 1 : 2;
+        if (s.size() <= at) {
+            return false;
+        }
+        const int guard = s[at] >> 5;
+        const std::size_t step = (s[at] & 0x1F) == 0 ? 1 : 2;
+        for (std::size_t i = at + 1; i < s.size(); i += step) {
+            stream.bitPlanes = std::max(stream.bitPlanes, guard + (s[i] >> 3) - 1);
+        }
     }
     if (mainHeader && (marker == 0xFF74 || marker == 0xFF75 || marker == 0xFF77)) {
         stream.transformBytes += static_cast<long long>(s.size()) + 256;
@@ -717,7 +735,13 @@ J2kRecords J2kRecordBytes(const J2kCodeStream& s)
     // Every tile lies within the picture and within one tile of the grid.
     const long long tileWidth = std::min<long long>(s.tileWidth, static_cast<long long>(s.x1) - s.x0);
     const long long tileHeight = std::min<long long>(s.tileHeight, static_cast<long long>(s.y1) - s.y0);
-    const double blockRecord = kJ2kCodeBlockRecord + kJ2kCodeBlockLayer * static_cast<double>(std::max(s.layers, 1LL));
+    // A code block's record holds room for ten data segments, and ten more whenever they run out; a
+    // block whose coding passes are each terminated, or bypassed, has a segment for each pass (three
+    // a bit-plane, less two).
+    const double passes = std::max(1, 3 * s.bitPlanes - 2);
+    const double segments = (s.codeBlockStyle & 0x05) != 0 ? passes : 1;
+    const double blockRecord = kJ2kCodeBlockRecord + kJ2kCodeBlockLayer * static_cast<double>(std::max(s.layers, 1LL)) +
+                               (std::ceil(segments / 10) - 1) * 10 * kJ2kSegmentRecord;
     double bytes = 0;
     double mostPrecincts = 0;
     for (const auto& [dx, dy] : s.subsampling) {

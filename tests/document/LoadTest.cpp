@@ -127,9 +127,9 @@ std::string Big16(std::uint32_t v)
 // 8-bit components, coded with `levels` wavelet levels, code blocks of 2^(block + 2) and, when
 // `precinct` is given, precincts of that size byte at every resolution, or, when `halving`, at the
 // highest resolution and half as wide and high at each one below (as the library's encoder sets
-// them from one size).
+// them from one size), with the code-block style bits `style`.
 std::string J2k(std::uint32_t w, std::uint32_t h, std::uint32_t tile, int components, int levels = 0, int block = 4,
-                int precinct = -1, bool halving = false)
+                int precinct = -1, bool halving = false, int style = 0)
 {
     const auto marker = [](std::uint32_t code, const std::string& body) {
         return Big16(code) + Big16(static_cast<std::uint32_t>(body.size() + 2)) + body;
@@ -139,7 +139,7 @@ std::string J2k(std::uint32_t w, std::uint32_t h, std::uint32_t tile, int compon
     for (int c = 0; c < components; c++)
         siz += std::string("\x07\x01\x01", 3);
     std::string cod = std::string(1, precinct >= 0 ? '\x01' : '\0') + '\0' + Big16(1) + '\0' + static_cast<char>(levels) +
-                      static_cast<char>(block) + static_cast<char>(block) + '\0' + '\x01';
+                      static_cast<char>(block) + static_cast<char>(block) + static_cast<char>(style) + '\x01';
     for (int r = 0; precinct >= 0 && r <= levels; r++)
         cod += static_cast<char>(halving ? std::max(0, precinct - 0x11 * (levels - r)) : precinct);
     const std::string qcd = std::string(static_cast<size_t>(3 * levels) + 2, '\x40');
@@ -918,8 +918,9 @@ TEST_F(DocTest, PicturesTooLargeToPrepareAreRefusedFromTheirHeader)
 // their header with the message naming the image, at once and without the heap growing by more than
 // 64 MiB: a JPEG 2000 code stream's tile records (bare and in a JP2 file), its precincts and code
 // blocks (beyond what its picture leaves for them, among them the library encoder's 16 x 16 code
-// blocks in 32 x 32 precincts at 4000 x 3000, and 8 x 8 code blocks of a grey picture whose palette
-// makes four planes of it), its components and a JP2 palette's columns; a TIFF's tiles and strips; a PNG's compressed
+// blocks in 32 x 32 precincts at 4000 x 3000, 16 x 16 code blocks whose every coding pass is
+// terminated at 6000 x 4000, and 8 x 8 code blocks of a grey picture whose palette makes four planes
+// of it), its components and a JP2 palette's columns; a TIFF's tiles and strips; a PNG's compressed
 // texts before or after its image data, and a text chunk longer than the file; an OpenEXR file's
 // chunks; the prefix-code groups a lossless WebP stream's entropy image names.
 TEST_F(DocTest, PicturesWhoseDecodersWouldAllocateBeyondThemAreRefused)
@@ -931,6 +932,7 @@ TEST_F(DocTest, PicturesWhoseDecodersWouldAllocateBeyondThemAreRefused)
         {"precincts.j2k", J2k(500, 500, 500, 3, 5, 0, 0x11)},
         {"precincts-1000.j2k", J2k(1000, 1000, 1000, 3, 5, 0, 0x11)},
         {"blocks16-precincts32.j2k", J2k(4000, 3000, 4000, 3, 5, 2, 0x55, true)},
+        {"blocks16-terminated.j2k", J2k(6000, 4000, 6000, 3, 5, 2, -1, false, 0x04)},
         {"components.j2k", J2k(64, 64, 32, 16384)},
         {"grid.j2k", J2k(0xFFFFFFFFu, 0xFFFFFFFFu, 1, 1)},
         {"palette.jp2", Jp2Palette(Path("grey.jp2"), 255)},
