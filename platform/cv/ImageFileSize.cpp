@@ -540,14 +540,14 @@ struct J2kCodeStream {
     int resolutions = 0;
     int codeBlockWidth = 15; // exponents
     int codeBlockHeight = 15;
-    int codeBlockStyle = 0;  // every style bit of any of them
-    int bitPlanes = 0;       // the most of any band, from the quantisation markers
+    int codeBlockStyle = 0; // every style bit of any of them
+    int bitPlanes = 0;      // the most of any band, from the quantisation markers
     // Precinct size exponents by the level below full resolution (0: the full resolution).
     std::array<int, kJ2kMaxResolutions> precinctWidth = Filled(15);
     std::array<int, kJ2kMaxResolutions> precinctHeight = Filled(15);
     long long layers = 0;
     long long transformBytes = 0; // of the main header's MCT, MCC and MCO markers, copied per tile
-    int paletteColumns = 0; // of a JP2 palette: each becomes a plane of the picture's size
+    int paletteColumns = 0;       // of a JP2 palette: each becomes a plane of the picture's size
 };
 
 long long CeilShift(long long value, int shift)
@@ -702,7 +702,7 @@ bool J2kWalk(HeaderFile& file, long long start, J2kCodeStream& stream)
 }
 
 struct J2kRecords {
-    double header = 0; // made while the main header is read
+    double header = 0;   // made while the main header is read
     double decoding = 0; // made for the tile being decoded
 };
 
@@ -731,7 +731,8 @@ J2kRecords J2kRecordBytes(const J2kCodeStream& s)
 {
     const auto components = static_cast<double>(s.subsampling.size());
     J2kRecords records;
-    records.header = J2kTiles(s) * (kJ2kTileRecord + components * kJ2kTileComponentRecord + static_cast<double>(s.transformBytes));
+    records.header = J2kTiles(s) * (kJ2kTileRecord + components * kJ2kTileComponentRecord +
+                                    static_cast<double>(s.transformBytes));
     // Every tile lies within the picture and within one tile of the grid.
     const long long tileWidth = std::min<long long>(s.tileWidth, static_cast<long long>(s.x1) - s.x0);
     const long long tileHeight = std::min<long long>(s.tileHeight, static_cast<long long>(s.y1) - s.y0);
@@ -740,7 +741,8 @@ J2kRecords J2kRecordBytes(const J2kCodeStream& s)
     // a bit-plane, less two).
     const double passes = std::max(1, 3 * s.bitPlanes - 2);
     const double segments = (s.codeBlockStyle & 0x05) != 0 ? passes : 1;
-    const double blockRecord = kJ2kCodeBlockRecord + kJ2kCodeBlockLayer * static_cast<double>(std::max(s.layers, 1LL)) +
+    const double blockRecord = kJ2kCodeBlockRecord +
+                               kJ2kCodeBlockLayer * static_cast<double>(std::max(s.layers, 1LL)) +
                                (std::ceil(segments / 10) - 1) * 10 * kJ2kSegmentRecord;
     double bytes = 0;
     double mostPrecincts = 0;
@@ -781,9 +783,11 @@ double J2kRecordBound(const J2kCodeStream& s)
     if (width > kMaxSide || height > kMaxSide || width * height > kMaxPixels) {
         return 0;
     }
-    double planes = J2kSamples(s, s.x0, s.y0, width, height) + s.paletteColumns * static_cast<double>(width * height);
+    double planes = J2kSamples(s, s.x0, s.y0, width, height) +
+                    s.paletteColumns * static_cast<double>(width * height);
     if (J2kTiles(s) > 1) {
-        planes += J2kSamples(s, 0, 0, std::min<long long>(s.tileWidth, width), std::min<long long>(s.tileHeight, height));
+        planes += J2kSamples(s, 0, 0, std::min<long long>(s.tileWidth, width),
+                             std::min<long long>(s.tileHeight, height));
     }
     const double left = (kJ2kAllowedPerPixel - kJ2kPicturePerPixel) * static_cast<double>(width * height) -
                         kJ2kSampleBytes * planes;

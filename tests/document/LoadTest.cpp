@@ -225,7 +225,8 @@ std::string Jpeg2000Encoded(int w, int h, const J2kSettings& settings, OPJ_CODEC
         static_cast<Written*>(user)->at = static_cast<std::size_t>(at);
         return OPJ_TRUE;
     });
-    const std::unique_ptr<opj_codec_t, void (*)(opj_codec_t*)> codec(opj_create_compress(format), opj_destroy_codec);
+    const std::unique_ptr<opj_codec_t, void (*)(opj_codec_t*)> codec(opj_create_compress(format),
+                                                                     opj_destroy_codec);
     const bool encoded = opj_setup_encoder(codec.get(), &parameters, image.get()) &&
                          opj_start_compress(codec.get(), image.get(), stream.get()) &&
                          opj_encode(codec.get(), stream.get()) && opj_end_compress(codec.get(), stream.get());
@@ -242,9 +243,9 @@ std::string Box(const std::string& type, const std::string& contents)
 std::string Jp2(const std::string& codestream, std::uint32_t w, std::uint32_t h, int components = 3,
                 const std::string& boxes = "")
 {
-    const std::string header =
-        Box("ihdr", Big32(h) + Big32(w) + Big16(static_cast<std::uint32_t>(components)) + std::string("\x07\x07\0\0", 4)) +
-        Box("colr", std::string("\x01\0\0", 3) + Big32(components == 3 ? 16 : 17)) + boxes;
+    const std::string header = Box("ihdr", Big32(h) + Big32(w) + Big16(static_cast<std::uint32_t>(components)) +
+                                               std::string("\x07\x07\0\0", 4)) +
+                               Box("colr", std::string("\x01\0\0", 3) + Big32(components == 3 ? 16 : 17)) + boxes;
     return Box("jP  ", "\r\n\x87\n") + Box("ftyp", "jp2 " + Big32(0) + "jp2 ") + Box("jp2h", header) +
            Box("jp2c", codestream);
 }
@@ -1004,8 +1005,8 @@ TEST_F(DocTest, Jpeg2000PicturesOfTheEncodersSettingsOpen)
     const std::string good = WriteFlat("good.bmp", 40, 30);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const std::string bytes =
-            Jpeg2000Encoded(w, h, c.settings, c.name.ends_with(".jp2") ? OPJ_CODEC_JP2 : OPJ_CODEC_J2K);
+        const std::string bytes = Jpeg2000Encoded(w, h, c.settings,
+                                                  c.name.ends_with(".jp2") ? OPJ_CODEC_JP2 : OPJ_CODEC_J2K);
         ASSERT_FALSE(bytes.empty());
         const std::string path = Path(c.name);
         std::ofstream(path, std::ios::binary) << bytes;
@@ -1031,8 +1032,8 @@ TEST_F(DocTest, Jpeg2000PicturesOfTheEncodersSettingsOpen)
         std::string name;
         std::uint32_t w;
         std::uint32_t h;
-        int block;     // the exponent less 2
-        int precinct;  // at the highest resolution, halving below; -1: none
+        int block;    // the exponent less 2
+        int precinct; // at the highest resolution, halving below; -1: none
     };
     const Header headers[] = {
         {"blocks16-12mp.j2k", 4000, 3000, 2, -1},
