@@ -9,6 +9,7 @@
 #include <array>
 #include <cerrno>
 #include <climits>
+#include <cmath>
 #include <csetjmp>
 #include <cstdint>
 #include <cstdio>
@@ -615,20 +616,31 @@ void OpjQuiet(const char*, void*)
 {}
 
 // What the JPEG 2000 library allocates for a code stream's bookkeeping grows with fields of its
-// markers, not with the picture: a record for every tile and component while the main header is
-// read (with a copy of every multiple-component transform marker for each tile), then, for the
-// tile being decoded, a record for every precinct and code block of every resolution and band,
-// and a table of layers x resolutions x components x precincts for the packets. The code stream is
-// walked here (its main header and every tile part's header) and these are added up from the
-// worst coding style found, before the library is called at all.
+// markers: a record for every tile and component while the main header is read (with a copy of
+// every multiple-component transform marker for each tile), then, for the tile being decoded, a
+// record for every precinct and code block of every resolution and band, and a table of layers x
+// resolutions x components x precincts for the packets. The code stream is walked here (its main
+// header and every tile part's header) and these are added up from the worst coding style found,
+// before the library is called at all. A code block's record grows by a data chunk for every
+// layer, and by its data segments. The sizes are those the library takes, with a margin (measured: about 420 bytes a code
+// block of one layer, 110 to 130 a precinct of a band).
 constexpr long long kJ2kTileRecord = 10240;
 constexpr long long kJ2kTileComponentRecord = 1152;
-constexpr long long kJ2kPrecinctRecord = 256;
-constexpr long long kJ2kCodeBlockRecord = 512;
-// The records may take this much: with the library's buffers of fixed size, the decoder then stays
-// within 64 MiB beyond the planes of its picture (code blocks of 64 x 64, the usual size, take
-// about 30 MiB for the largest picture taken).
+constexpr long long kJ2kPrecinctRecord = 160;
+constexpr long long kJ2kCodeBlockRecord = 448;
+constexpr long long kJ2kCodeBlockLayer = 32;
+constexpr long long kJ2kSegmentRecord = 32;
+// The tile records are made while the header is read, and may take this much whatever the picture.
 constexpr long long kJ2kRecordBytes = 56LL << 20;
+// The precinct and code-block records of a valid code stream grow with the picture, as its planes
+// do, so they may take, beyond that, what the picture leaves of its allowance: the picture held
+// twice (3 bytes a pixel each) and the decoder's planes of up to four 32-bit components, less what
+// the decoder holds beside its records, its planes (4 bytes a sample of every component and of every
+// column of a palette, and those of a tile being decoded when there are several) and the 3-byte
+// picture it fills.
+constexpr double kJ2kAllowedPerPixel = 2 * 3 + 16;
+constexpr double kJ2kPicturePerPixel = 3;
+constexpr double kJ2kSampleBytes = 4;
 constexpr int kJ2kMaxResolutions = 33;
 
 std::array<int, kJ2kMaxResolutions> Filled(int value)
@@ -647,11 +659,14 @@ struct J2kCodeStream {
     int resolutions = 0;
     int codeBlockWidth = 15; // exponents
     int codeBlockHeight = 15;
+    int codeBlockStyle = 0; // every style bit of any of them
+    int bitPlanes = 0;      // the most of any band, from the quantisation markers
     // Precinct size exponents by the level below full resolution (0: the full resolution).
     std::array<int, kJ2kMaxResolutions> precinctWidth = Filled(15);
     std::array<int, kJ2kMaxResolutions> precinctHeight = Filled(15);
     long long layers = 0;
     long long transformBytes = 0; // of the main header's MCT, MCC and MCO markers, copied per tile
+    int paletteColumns = 0;       // of a JP2 palette: each becomes a plane of the picture's size
 };
 
 long long CeilShift(long long value, int shift)
@@ -677,6 +692,7 @@ bool J2kStyle(const std::vector<unsigned char>& s, std::size_t at, bool precinct
     stream.resolutions = std::max(stream.resolutions, resolutions);
     stream.codeBlockWidth = std::min(stream.codeBlockWidth, width);
     stream.codeBlockHeight = std::min(stream.codeBlockHeight, height);
+    stream.codeBlockStyle |= s[at + 3];
     for (int r = 0; precincts && r < resolutions; ++r) {
         const unsigned char size = s[at + 5 + static_cast<std::size_t>(r)];
         const auto level = static_cast<std::size_t>(resolutions - 1 - r);
@@ -699,6 +715,19 @@ bool J2kMarker(int marker, const std::vector<unsigned char>& s, bool mainHeader,
     if (marker == 0xFF53) { // COC: the component (one or two bytes), its style, then the SPcoc
         const std::size_t index = stream.subsampling.size() < 257 ? 1 : 2;
         return s.size() > index && J2kStyle(s, index + 1, (s[index] & 1) != 0, stream);
+    }
+    if (marker == 0xFF5C || marker == 0xFF5D) { // QCD, or QCC after its component: the guard bits
+        // and each band's exponent (5 bits of a byte, or of the first byte of two), which give
+        // the band's bit-planes
+        const std::size_t at = marker == 0xFF5C ? 0 : stream.subsampling.size() < 257 ? 1 : 2;
+        if (s.size() <= at) {
+            return false;
+        }
+        const int guard = s[at] >> 5;
+        const std::size_t step = (s[at] & 0x1F) == 0 ? 1 : 2;
+        for (std::size_t i = at + 1; i < s.size(); i += step) {
+            stream.bitPlanes = std::max(stream.bitPlanes, guard + (s[i] >> 3) - 1);
+        }
     }
     if (mainHeader && (marker == 0xFF74 || marker == 0xFF75 || marker == 0xFF77)) {
         stream.transformBytes += static_cast<long long>(s.size()) + 256;
@@ -791,18 +820,50 @@ bool J2kWalk(HeaderFile& file, long long start, J2kCodeStream& stream)
     }
 }
 
+struct J2kRecords {
+    double header = 0;   // made while the main header is read
+    double decoding = 0; // made for the tile being decoded
+};
+
+// The samples of every component over the area `width` x `height` of the reference grid, from
+// `x0`, `y0` on.
+double J2kSamples(const J2kCodeStream& s, long long x0, long long y0, long long width, long long height)
+{
+    double samples = 0;
+    for (const auto& [dx, dy] : s.subsampling) {
+        samples += static_cast<double>(DivideUp(x0 + width, dx) - DivideUp(x0, dx)) *
+                   static_cast<double>(DivideUp(y0 + height, dy) - DivideUp(y0, dy));
+    }
+    return samples;
+}
+
+// The tiles of the grid that the picture reaches.
+double J2kTiles(const J2kCodeStream& s)
+{
+    return static_cast<double>(DivideUp(static_cast<long long>(s.x1) - s.tileX0, s.tileWidth)) *
+           static_cast<double>(DivideUp(static_cast<long long>(s.y1) - s.tileY0, s.tileHeight));
+}
+
 // The bookkeeping bytes the library would allocate, as described above; counted in floating point,
 // since a grid of 2^32 by 2^32 tiles, precincts or code blocks is within what the markers can say.
-double J2kRecordBytes(const J2kCodeStream& s)
+J2kRecords J2kRecordBytes(const J2kCodeStream& s)
 {
     const auto components = static_cast<double>(s.subsampling.size());
-    const long long tilesAcross = DivideUp(static_cast<long long>(s.x1) - s.tileX0, s.tileWidth);
-    const long long tilesDown = DivideUp(static_cast<long long>(s.y1) - s.tileY0, s.tileHeight);
-    double bytes = static_cast<double>(tilesAcross) * static_cast<double>(tilesDown) *
-                   (kJ2kTileRecord + components * kJ2kTileComponentRecord + static_cast<double>(s.transformBytes));
+    J2kRecords records;
+    records.header = J2kTiles(s) * (kJ2kTileRecord + components * kJ2kTileComponentRecord +
+                                    static_cast<double>(s.transformBytes));
     // Every tile lies within the picture and within one tile of the grid.
     const long long tileWidth = std::min<long long>(s.tileWidth, static_cast<long long>(s.x1) - s.x0);
     const long long tileHeight = std::min<long long>(s.tileHeight, static_cast<long long>(s.y1) - s.y0);
+    // A code block's record holds room for ten data segments, and ten more whenever they run out; a
+    // block whose coding passes are each terminated, or bypassed, has a segment for each pass (three
+    // a bit-plane, less two).
+    const double passes = std::max(1, 3 * s.bitPlanes - 2);
+    const double segments = (s.codeBlockStyle & 0x05) != 0 ? passes : 1;
+    const double blockRecord = kJ2kCodeBlockRecord +
+                               kJ2kCodeBlockLayer * static_cast<double>(std::max(s.layers, 1LL)) +
+                               (std::ceil(segments / 10) - 1) * 10 * kJ2kSegmentRecord;
+    double bytes = 0;
     double mostPrecincts = 0;
     for (const auto& [dx, dy] : s.subsampling) {
         const long long width = DivideUp(tileWidth, dx) + 1;
@@ -823,17 +884,39 @@ double J2kRecordBytes(const J2kCodeStream& s)
             const int blockHeight = std::min(s.codeBlockHeight, r == 0 ? precinctHeight : precinctHeight - 1);
             const double blocks = static_cast<double>(CeilShift(bandWidth, blockWidth) + 1) *
                                   static_cast<double>(CeilShift(bandHeight, blockHeight) + 1);
-            bytes += bands * (precincts * kJ2kPrecinctRecord + blocks * kJ2kCodeBlockRecord);
+            bytes += bands * (precincts * kJ2kPrecinctRecord + blocks * blockRecord);
             mostPrecincts = std::max(mostPrecincts, precincts);
         }
     }
-    return bytes + static_cast<double>(s.layers + 1) * s.resolutions * components * mostPrecincts * 2;
+    records.decoding = bytes + static_cast<double>(s.layers + 1) * s.resolutions * components * mostPrecincts * 2;
+    return records;
+}
+
+// What the records may take in all, as described above: a fixed part, and what the announced
+// picture leaves of its allowance once the decoder's planes and its picture are counted.
+double J2kRecordBound(const J2kCodeStream& s)
+{
+    const long long width = static_cast<long long>(s.x1) - s.x0;
+    const long long height = static_cast<long long>(s.y1) - s.y0;
+    // A larger picture is refused whatever its records.
+    if (width > kMaxSide || height > kMaxSide || width * height > kMaxPixels) {
+        return 0;
+    }
+    double planes = J2kSamples(s, s.x0, s.y0, width, height) +
+                    s.paletteColumns * static_cast<double>(width * height);
+    if (J2kTiles(s) > 1) {
+        planes += J2kSamples(s, 0, 0, std::min<long long>(s.tileWidth, width),
+                             std::min<long long>(s.tileHeight, height));
+    }
+    const double left = (kJ2kAllowedPerPixel - kJ2kPicturePerPixel) * static_cast<double>(width * height) -
+                        kJ2kSampleBytes * planes;
+    return static_cast<double>(kJ2kRecordBytes) + std::max(0.0, left);
 }
 
 // A JP2 file's boxes up to the code stream's: a length (0: to the end of the file; 1: a 64-bit
 // length after the type), a type, the contents. The palette box in the header box makes the library
 // expand each sample into as many components as it has columns; the decoder takes four at most.
-bool Jp2CodeStream(HeaderFile& file, long long& start)
+bool Jp2CodeStream(HeaderFile& file, long long& start, int& paletteColumns)
 {
     long long at = 0;
     long long headerEnd = -1;
@@ -877,6 +960,7 @@ bool Jp2CodeStream(HeaderFile& file, long long& start)
             if (!file.Read(contents, b, 3) || b[2] > 4) {
                 return false;
             }
+            paletteColumns = std::max(paletteColumns, static_cast<int>(b[2]));
         }
         at += length;
     }
@@ -886,10 +970,13 @@ bool Jpeg2000Fits(HeaderFile& file, OPJ_CODEC_FORMAT format)
 {
     long long start = 0;
     J2kCodeStream stream;
-    if ((format == OPJ_CODEC_JP2 && !Jp2CodeStream(file, start)) || !J2kWalk(file, start, stream)) {
+    if ((format == OPJ_CODEC_JP2 && !Jp2CodeStream(file, start, stream.paletteColumns)) ||
+        !J2kWalk(file, start, stream)) {
         return false;
     }
-    return J2kRecordBytes(stream) <= static_cast<double>(kJ2kRecordBytes);
+    const J2kRecords records = J2kRecordBytes(stream);
+    return records.header <= static_cast<double>(kJ2kRecordBytes) &&
+           records.header + records.decoding <= J2kRecordBound(stream);
 }
 
 // The image area of the main header (the reference grid less its offset), read by the library as

@@ -13,6 +13,8 @@
 
 #include <opencv2/imgproc.hpp>
 
+#include <openjpeg.h>
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -21,6 +23,8 @@
 #include "common/AllocationPeak.h"
 #include "DocTestSupport.h"
 #include "common/JpegEncoding.h"
+#include "platform/cv/ImageFile.h"
+#include "platform/cv/ImageFileSize.h"
 #include "platform/cv/Surf.h"
 #include "platform/win/Library.h"
 
@@ -122,9 +126,11 @@ std::string Big16(std::uint32_t v)
 
 // A JPEG 2000 code stream of one empty tile part: a picture of w x h in tiles of tile x tile, of
 // 8-bit components, coded with `levels` wavelet levels, code blocks of 2^(block + 2) and, when
-// `precinct` is given, precincts of that size byte at every resolution.
+// `precinct` is given, precincts of that size byte at every resolution, or, when `halving`, at the
+// highest resolution and half as wide and high at each one below (as the library's encoder sets
+// them from one size), with the code-block style bits `style`.
 std::string J2k(std::uint32_t w, std::uint32_t h, std::uint32_t tile, int components, int levels = 0, int block = 4,
-                int precinct = -1)
+                int precinct = -1, bool halving = false, int style = 0)
 {
     const auto marker = [](std::uint32_t code, const std::string& body) {
         return Big16(code) + Big16(static_cast<std::uint32_t>(body.size() + 2)) + body;
@@ -134,12 +140,98 @@ std::string J2k(std::uint32_t w, std::uint32_t h, std::uint32_t tile, int compon
     for (int c = 0; c < components; c++)
         siz += std::string("\x07\x01\x01", 3);
     std::string cod = std::string(1, precinct >= 0 ? '\x01' : '\0') + '\0' + Big16(1) + '\0' + static_cast<char>(levels) +
-                      static_cast<char>(block) + static_cast<char>(block) + '\0' + '\x01';
-    if (precinct >= 0)
-        cod += std::string(static_cast<size_t>(levels) + 1, static_cast<char>(precinct));
+                      static_cast<char>(block) + static_cast<char>(block) + static_cast<char>(style) + '\x01';
+    for (int r = 0; precinct >= 0 && r <= levels; r++)
+        cod += static_cast<char>(halving ? std::max(0, precinct - 0x11 * (levels - r)) : precinct);
     const std::string qcd = std::string(static_cast<size_t>(3 * levels) + 2, '\x40');
     return "\xFF\x4F" + marker(0xFF51, siz) + marker(0xFF52, cod) + marker(0xFF5C, qcd) + marker(0xFF90, Big16(0) + Big32(14) + std::string("\0\x01", 2)) +
            "\xFF\x93\xFF\xD9";
+}
+
+// Settings of the JPEG 2000 library's encoder: code blocks of block x block, precincts of
+// precinct x precinct at the highest resolution (0: none), tiles of tile x tile (0: one tile),
+// quality layers, resolutions, progression order.
+struct J2kSettings {
+    int block = 64;
+    int precinct = 0;
+    int tile = 0;
+    int layers = 1;
+    int resolutions = 6;
+    OPJ_PROG_ORDER order = OPJ_LRCP;
+};
+
+// What the library's encoder writes for a colour picture of w x h with varied values, as a bare
+// code stream or a JP2 file.
+std::string Jpeg2000Encoded(int w, int h, const J2kSettings& settings, OPJ_CODEC_FORMAT format)
+{
+    std::vector<opj_image_cmptparm_t> components(3);
+    for (opj_image_cmptparm_t& c : components) {
+        c = {};
+        c.dx = c.dy = 1;
+        c.w = static_cast<OPJ_UINT32>(w);
+        c.h = static_cast<OPJ_UINT32>(h);
+        c.prec = 8;
+    }
+    const std::unique_ptr<opj_image_t, void (*)(opj_image_t*)> image(
+        opj_image_create(3, components.data(), OPJ_CLRSPC_SRGB), opj_image_destroy);
+    image->x1 = static_cast<OPJ_UINT32>(w);
+    image->y1 = static_cast<OPJ_UINT32>(h);
+    for (int y = 0; y < h; y++) {
+        for (int x = 0; x < w; x++) {
+            const cv::Vec3b v = Blobs(x, y);
+            for (int c = 0; c < 3; c++)
+                image->comps[c].data[y * w + x] = (v[c] + x * 3 + y * 5) & 0xFF;
+        }
+    }
+    opj_cparameters_t parameters;
+    opj_set_default_encoder_parameters(&parameters);
+    parameters.cblockw_init = parameters.cblockh_init = settings.block;
+    if (settings.precinct > 0) {
+        parameters.csty |= 0x01;
+        parameters.res_spec = 1;
+        parameters.prcw_init[0] = parameters.prch_init[0] = settings.precinct;
+    }
+    if (settings.tile > 0) {
+        parameters.tile_size_on = OPJ_TRUE;
+        parameters.cp_tdx = parameters.cp_tdy = settings.tile;
+    }
+    // Layers of falling compression ratios, the last lossless.
+    parameters.tcp_numlayers = settings.layers;
+    for (int l = 0; l < settings.layers; l++)
+        parameters.tcp_rates[l] = l + 1 == settings.layers ? 0.0F : static_cast<float>(40 >> l);
+    parameters.cp_disto_alloc = 1;
+    parameters.numresolution = settings.resolutions;
+    parameters.prog_order = settings.order;
+    parameters.tcp_mct = 1;
+
+    struct Written {
+        std::string bytes;
+        std::size_t at = 0;
+    } written;
+    const std::unique_ptr<opj_stream_t, void (*)(opj_stream_t*)> stream(opj_stream_create(1 << 16, OPJ_FALSE),
+                                                                        opj_stream_destroy);
+    opj_stream_set_user_data(stream.get(), &written, nullptr);
+    opj_stream_set_write_function(stream.get(), [](void* data, OPJ_SIZE_T size, void* user) -> OPJ_SIZE_T {
+        auto* out = static_cast<Written*>(user);
+        out->bytes.resize(std::max(out->bytes.size(), out->at + size));
+        std::memcpy(out->bytes.data() + out->at, data, size);
+        out->at += size;
+        return size;
+    });
+    opj_stream_set_skip_function(stream.get(), [](OPJ_OFF_T size, void* user) -> OPJ_OFF_T {
+        static_cast<Written*>(user)->at += static_cast<std::size_t>(size);
+        return size;
+    });
+    opj_stream_set_seek_function(stream.get(), [](OPJ_OFF_T at, void* user) -> OPJ_BOOL {
+        static_cast<Written*>(user)->at = static_cast<std::size_t>(at);
+        return OPJ_TRUE;
+    });
+    const std::unique_ptr<opj_codec_t, void (*)(opj_codec_t*)> codec(opj_create_compress(format),
+                                                                     opj_destroy_codec);
+    const bool encoded = opj_setup_encoder(codec.get(), &parameters, image.get()) &&
+                         opj_start_compress(codec.get(), image.get(), stream.get()) &&
+                         opj_encode(codec.get(), stream.get()) && opj_end_compress(codec.get(), stream.get());
+    return encoded ? written.bytes : std::string();
 }
 
 std::string Box(const std::string& type, const std::string& contents)
@@ -147,13 +239,28 @@ std::string Box(const std::string& type, const std::string& contents)
     return Big32(static_cast<std::uint32_t>(contents.size() + 8)) + type + contents;
 }
 
-// A JP2 file around a code stream of three components of w x h.
-std::string Jp2(const std::string& codestream, std::uint32_t w, std::uint32_t h)
+// A JP2 file around a code stream of `components` components of w x h, with more boxes at the end
+// of its header box.
+std::string Jp2(const std::string& codestream, std::uint32_t w, std::uint32_t h, int components = 3,
+                const std::string& boxes = "")
 {
-    const std::string header = Box("ihdr", Big32(h) + Big32(w) + Big16(3) + std::string("\x07\x07\0\0", 4)) +
-                               Box("colr", std::string("\x01\0\0", 3) + Big32(16));
+    const std::string header = Box("ihdr", Big32(h) + Big32(w) + Big16(static_cast<std::uint32_t>(components)) +
+                                               std::string("\x07\x07\0\0", 4)) +
+                               Box("colr", std::string("\x01\0\0", 3) + Big32(components == 3 ? 16 : 17)) + boxes;
     return Box("jP  ", "\r\n\x87\n") + Box("ftyp", "jp2 " + Big32(0) + "jp2 ") + Box("jp2h", header) +
            Box("jp2c", codestream);
+}
+
+// The boxes of a palette of one entry in `columns` columns, each mapped to a component of its own.
+std::string PaletteBoxes(int columns)
+{
+    const std::string palette = Big16(1) + static_cast<char>(columns) +
+                                std::string(static_cast<size_t>(columns), '\x07') +
+                                std::string(static_cast<size_t>(columns), '\0');
+    std::string map;
+    for (int c = 0; c < columns; c++)
+        map += Big16(0) + '\x01' + static_cast<char>(c);
+    return Box("pclr", palette) + Box("cmap", map);
 }
 
 // A JP2 file of a grey picture whose header gives it a palette of one entry in `columns` columns,
@@ -166,12 +273,7 @@ std::string Jp2Palette(const std::string& path, int columns)
     const size_t header = file.find("jp2h") - 4;
     const std::uint32_t length = static_cast<std::uint8_t>(file[header + 3]) |
                                  static_cast<std::uint32_t>(static_cast<std::uint8_t>(file[header + 2])) << 8;
-    std::string palette = Big16(1) + static_cast<char>(columns) + std::string(static_cast<size_t>(columns), '\x07') +
-                          std::string(static_cast<size_t>(columns), '\0');
-    std::string map;
-    for (int c = 0; c < columns; c++)
-        map += Big16(0) + '\x01' + static_cast<char>(c);
-    const std::string boxes = file.substr(header + 8, length - 8) + Box("pclr", palette) + Box("cmap", map);
+    const std::string boxes = file.substr(header + 8, length - 8) + PaletteBoxes(columns);
     return file.substr(0, header) + Box("jp2h", boxes) + file.substr(header + length);
 }
 
@@ -851,7 +953,10 @@ TEST_F(DocTest, PicturesTooLargeToPrepareAreRefusedFromTheirHeader)
 // Small files whose headers make a decoder allocate or work far beyond their picture are refused from
 // their header with the message naming the image, at once and without the heap growing by more than
 // 64 MiB: a JPEG 2000 code stream's tile records (bare and in a JP2 file), its precincts and code
-// blocks, its components and a JP2 palette's columns; a TIFF's tiles and strips; a PNG's compressed
+// blocks (beyond what its picture leaves for them, among them the library encoder's 16 x 16 code
+// blocks in 32 x 32 precincts at 4000 x 3000, 16 x 16 code blocks whose every coding pass is
+// terminated at 6000 x 4000, and 8 x 8 code blocks of a grey picture whose palette makes four planes
+// of it), its components and a JP2 palette's columns; a TIFF's tiles and strips; a PNG's compressed
 // texts and profile before or after its image data, and a text chunk longer than the file; an
 // OpenEXR file's chunks; the prefix-code groups a lossless WebP stream's entropy image names; and a
 // JPEG's scans, each of which the decoder would take over the whole picture.
@@ -862,9 +967,13 @@ TEST_F(DocTest, PicturesWhoseDecodersWouldAllocateBeyondThemAreRefused)
         {"tiles.j2k", tiles},
         {"tiles.jp2", Jp2(tiles, 256, 255)},
         {"precincts.j2k", J2k(500, 500, 500, 3, 5, 0, 0x11)},
+        {"precincts-1000.j2k", J2k(1000, 1000, 1000, 3, 5, 0, 0x11)},
+        {"blocks16-precincts32.j2k", J2k(4000, 3000, 4000, 3, 5, 2, 0x55, true)},
+        {"blocks16-terminated.j2k", J2k(6000, 4000, 6000, 3, 5, 2, -1, false, 0x04)},
         {"components.j2k", J2k(64, 64, 32, 16384)},
         {"grid.j2k", J2k(0xFFFFFFFFu, 0xFFFFFFFFu, 1, 1)},
         {"palette.jp2", Jp2Palette(Path("grey.jp2"), 255)},
+        {"palette-planes.jp2", Jp2(J2k(3000, 3000, 3000, 1, 5, 1), 3000, 3000, 1, PaletteBoxes(4))},
         {"tiles.tif", TiffFile({{256, 1}, {257, 1}, {258, 8}, {259, 1}, {262, 2}, {277, 3}, {322, 16384}, {323, 16368},
                                 {324, 0}, {325, 16}})},
         {"grey-tiles.tif", TiffFile({{256, 16}, {257, 16}, {258, 8}, {259, 1}, {262, 1}, {277, 1}, {322, 16384},
@@ -898,6 +1007,91 @@ TEST_F(DocTest, PicturesWhoseDecodersWouldAllocateBeyondThemAreRefused)
             EXPECT_LT(heap.Bytes(), 64LL << 20);
         }
         EXPECT_EQ(d.m_source1.m_loaded, nullptr);
+    }
+}
+
+// JPEG 2000 pictures as the library's encoder writes them open, whatever their code blocks,
+// precincts, tiles, layers, resolutions and progression order, and their decoder stays within what
+// their picture allows: the picture twice (3 bytes a pixel), the decoder's planes (16 bytes), the
+// file twice and 64 MiB. The records of code blocks and precincts grow with the picture, so larger
+// pictures of such settings are taken from their header too (these headers are the encoder's, of
+// photos of 12 to 48 megapixels, with a tile part of no data).
+TEST_F(DocTest, Jpeg2000PicturesOfTheEncodersSettingsOpen)
+{
+    struct Case {
+        std::string name;
+        J2kSettings settings;
+    };
+    const Case cases[] = {
+        {"blocks16.j2k", {.block = 16}},
+        {"blocks32.jp2", {.block = 32}},
+        {"precincts32.j2k", {.precinct = 32}},
+        {"blocks16-precincts32.j2k", {.block = 16, .precinct = 32}},
+        {"blocks32-precincts64.j2k", {.block = 32, .precinct = 64}},
+        {"precincts256.j2k", {.precinct = 256}},
+        {"tiles64.j2k", {.tile = 64}},
+        {"tiles64-blocks16.j2k", {.block = 16, .tile = 64}},
+        {"layers3.j2k", {.layers = 3}},
+        {"layers10-blocks16.j2k", {.block = 16, .layers = 10}},
+        {"resolutions1.j2k", {.resolutions = 1}},
+        {"resolutions8-blocks16.j2k", {.block = 16, .resolutions = 8}},
+        {"rpcl.j2k", {.precinct = 128, .order = OPJ_RPCL}},
+        {"pcrl.j2k", {.block = 32, .precinct = 64, .order = OPJ_PCRL}},
+        {"cprl.j2k", {.block = 16, .order = OPJ_CPRL}},
+        {"rlcp.j2k", {.precinct = 256, .layers = 3, .order = OPJ_RLCP}},
+    };
+    const int w = 256;
+    const int h = 192;
+    const std::string good = WriteFlat("good.bmp", 40, 30);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string bytes = Jpeg2000Encoded(w, h, c.settings,
+                                                  c.name.ends_with(".jp2") ? OPJ_CODEC_JP2 : OPJ_CODEC_J2K);
+        ASSERT_FALSE(bytes.empty());
+        const std::string path = Path(c.name);
+        std::ofstream(path, std::ios::binary) << bytes;
+        CPastiqDoc& d = NewDoc();
+        messages.clear();
+        d.OpenImages(path, good);
+        EXPECT_EQ(messages, std::vector<std::string>{});
+        ASSERT_NE(d.m_source1.m_loaded, nullptr);
+        EXPECT_EQ(d.m_source1.m_loaded->width, w);
+        EXPECT_EQ(d.m_source1.m_loaded->height, h);
+        const AllocationPeak heap;
+        IplImage* decoded = cvLoadImage(path.c_str(), 1);
+        const long long used = heap.Bytes();
+        EXPECT_NE(decoded, nullptr);
+        cvReleaseImage(&decoded);
+        if (AllocationPeak::Counted()) {
+            const long long picture = (w * 3 + 3) / 4 * 4 * h;
+            EXPECT_LT(used, 2 * picture + 16LL * w * h + 2 * static_cast<long long>(bytes.size()) + (64LL << 20));
+        }
+    }
+
+    struct Header {
+        std::string name;
+        std::uint32_t w;
+        std::uint32_t h;
+        int block;    // the exponent less 2
+        int precinct; // at the highest resolution, halving below; -1: none
+    };
+    const Header headers[] = {
+        {"blocks16-12mp.j2k", 4000, 3000, 2, -1},
+        {"blocks32-precincts64-12mp.j2k", 4000, 3000, 3, 0x66},
+        {"blocks16-24mp.j2k", 6000, 4000, 2, -1},
+        {"precincts128-24mp.j2k", 6000, 4000, 4, 0x77},
+        {"blocks32-precincts64-24mp.j2k", 6000, 4000, 3, 0x66},
+        {"blocks32-48mp.j2k", 8000, 6000, 3, -1},
+    };
+    for (const Header& c : headers) {
+        SCOPED_TRACE(c.name);
+        const std::string path = Path(c.name);
+        std::ofstream(path, std::ios::binary) << J2k(c.w, c.h, c.w, 3, 5, c.block, c.precinct, true);
+        long long width = 0;
+        long long height = 0;
+        EXPECT_TRUE(ReadImageFileSize(path.c_str(), &width, &height));
+        EXPECT_EQ(width, c.w);
+        EXPECT_EQ(height, c.h);
     }
 }
 
