@@ -12,6 +12,7 @@
 //   command returns, until its progress window shows, and until the filled composite is painted;
 // - matching image 1 to image 2 from the left panel, from the click until the window has painted:
 //   "RGB" over the whole seam and over the quiet rows, and the red button over the quiet rows;
+// - opening the pair again over the open one, until painted, with the peak memory of it;
 // - the peak resident memory of the process, and from before the preview and before the fills
 //   (MB here are 10^6 bytes).
 // Each figure is also given as a ratio to work timed in the same run: a step and a move to copying
@@ -467,6 +468,18 @@ int RunOneSize(const SizeSpec& size, const fs::path& photos)
         std::fprintf(stderr, "the match choice did not reach the panel\n");
         return 1;
     }
+    // Opening the pair again over the open one, as the open-images command does, until painted:
+    // the old pictures and composite are held while the new ones are made.
+    ResetPeakMemory();
+    const auto reopenStart = Clock::now();
+    doc->OpenImages(left.c_str(), right.c_str());
+    Settle();
+    const double reopenMs = MsSince(reopenStart);
+    const long reopenPeakKb = StatusKb("VmHWM");
+    if (doc->m_composite == nullptr || !messages.empty()) {
+        std::fprintf(stderr, "the pair did not open again\n");
+        return 1;
+    }
     timeReferences();
     const double compositeMb = static_cast<double>(doc->m_composite->widthStep) * doc->m_composite->height / 1e6;
     const QSize client = view->GetWidget()->size();
@@ -520,6 +533,8 @@ int RunOneSize(const SizeSpec& size, const fs::path& photos)
                 " program started %.0f MB, once opened %.0f MB\n",
                 openPeakKb * 1.024e-3, peakKb * 1.024e-3, peakKb * 1.024e-3 / compositeMb, startedKb * 1.024e-3,
                 openedKb * 1.024e-3);
+    std::printf("opening the pair again over the open one %.0f ms, peak RSS %.0f MB (%.2f x composite)\n",
+                reopenMs, reopenPeakKb * 1.024e-3, reopenPeakKb * 1.024e-3 / compositeMb);
     std::fflush(stdout);
 
     for (CWnd* w : {static_cast<CWnd*>(&before), static_cast<CWnd*>(&after)})

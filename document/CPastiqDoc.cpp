@@ -409,18 +409,50 @@ int CPastiqDoc::PrepareRightImage(int fromWorkFile)
         return 0;
     }
 
-    ShowNewPictures();
+    if (!ShowNewPictures()) {
+        LetGoOfPictures();
+        return 0;
+    }
     return 1;
 }
 
-void CPastiqDoc::ShowNewPictures()
+bool CPastiqDoc::ShowNewPictures()
 {
-    SendViewCommand(VC_RESIZE_CANVAS);
-    SendLeftPaneCommand(PC_RESET);
-    SendRightPaneCommand(PC_RESET);
-    SendViewCommand(VC_ADJUST_LEFT);
-    SendViewCommand(VC_ADJUST_RIGHT);
-    SendViewCommand(VC_REBUILD);
+    // The views make the composite, the display surface, the panels' texts and the histograms
+    // for the records' pictures; running out of memory there leaves them half made.
+    try {
+        SendViewCommand(VC_RESIZE_CANVAS);
+        SendLeftPaneCommand(PC_RESET);
+        SendRightPaneCommand(PC_RESET);
+        SendViewCommand(VC_ADJUST_LEFT);
+        SendViewCommand(VC_ADJUST_RIGHT);
+        SendViewCommand(VC_REBUILD);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    return true;
+}
+
+void CPastiqDoc::LetGoOfPictures()
+{
+    // The views let go of the display first: it converts from the composite.
+    SendViewCommand(VC_RELEASE_DC);
+    m_imageFunc.ReleaseImage(&m_composite);
+    DropPicture(m_source1);
+    DropPicture(m_source2);
+    m_quietRowCount = 0;
+    try {
+        SendLeftPaneCommand(PC_DISABLE);
+        SendRightPaneCommand(PC_DISABLE);
+    } catch (const std::bad_alloc&) {
+        // The panels' commands act on the records, which hold no pictures now.
+    }
+}
+
+void CPastiqDoc::ShowHeldPictures()
+{
+    if (!ShowNewPictures())
+        LetGoOfPictures();
 }
 
 struct CPastiqDoc::DecodedPicture {
@@ -509,7 +541,7 @@ bool CPastiqDoc::StagePictures(const CString& file1, const CString& file2, const
     return false;
 }
 
-void CPastiqDoc::InstallPictures(StagedPictures& staged)
+bool CPastiqDoc::InstallPictures(StagedPictures& staged)
 {
     // The records take what was prepared for them, and hand their old pictures to `staged`, which
     // frees them.
@@ -521,9 +553,20 @@ void CPastiqDoc::InstallPictures(StagedPictures& staged)
     std::copy(p.resize2, p.resize2 + 2, m_resize2);
     m_moveX = p.moveX;
     m_moveY = p.moveY;
-    ShowNewPictures();
+    if (!ShowNewPictures()) {
+        // The old pictures come back, and the new ones and whatever was made of the composite go
+        // before anything is shown again.
+        SendViewCommand(VC_RELEASE_DC);
+        m_imageFunc.ReleaseImage(&m_composite);
+        m_source1.SwapPicture(staged.records[0]);
+        m_source2.SwapPicture(staged.records[1]);
+        DropPicture(staged.records[0]);
+        DropPicture(staged.records[1]);
+        return false;
+    }
     std::copy(staged.quietRows, staged.quietRows + staged.quietRowCount, m_quietRows);
     m_quietRowCount = staged.quietRowCount;
+    return true;
 }
 
 void CPastiqDoc::FindQuietRows()
@@ -1084,8 +1127,26 @@ BOOL CPastiqDoc::OnOpenDocument(const char* path)
     if (!StagePictures(read.files[0], read.files[1], placement, 1, read.numbers[NumberTagIndex("[TRIM1]")][0],
                        read.numbers[NumberTagIndex("[TRIM2]")][0], staged))
         return FALSE;
+    WorkState before;
+    try {
+        CaptureWorkState(before);
+    } catch (const std::bad_alloc&) {
+        DropPicture(staged.records[0]);
+        DropPicture(staged.records[1]);
+        ReportOpenFailure(path);
+        return FALSE;
+    }
+    const POSITION selected = m_currentBorder;
     TakeWorkState(read, boundaries.list);
-    InstallPictures(staged);
+    if (!InstallPictures(staged)) {
+        // The views could not show the new pictures: the document takes its own values back and
+        // shows its old pictures again (or, failing that, none).
+        TakeWorkState(before, boundaries.list);
+        m_currentBorder = selected;
+        ShowHeldPictures();
+        ReportOpenFailure(path);
+        return FALSE;
+    }
     return TRUE;
 }
 
@@ -1231,25 +1292,35 @@ void CPastiqDoc::OpenImages(const CString& file1, const CString& file2)
     const RightPlacement fresh = {{-1, -1}, {-1, -1}, 0, 0, 1.0};
     StagedPictures staged;
     CString paths[2];
+    WorkState before;
     try {
         paths[0] = file1;
         paths[1] = file2;
+        CaptureWorkState(before);
     } catch (const std::bad_alloc&) {
         ShowMessage(kCannotOpen1, file1);
         return;
     }
     if (!StagePictures(file1, file2, fresh, 0, 0, 0, staged))
         return;
+    const POSITION selected = m_currentBorder;
+    OwnedBoundaries boundaries(m_drawFunc);
+    m_gapFillParam.m_borders.Swap(boundaries.list);
     m_source1.m_file.swap(paths[0]);
     m_source2.m_file.swap(paths[1]);
     m_trim1 = m_trim2 = 0;
-    m_drawFunc.DeleteAllEdges(m_gapFillParam.m_borders);
     m_currentBorder = nullptr;
     for (int c = 0; c < 3; c++) {
         m_source1.m_contrast[c] = m_source1.m_bright[c] = 0;
         m_source2.m_contrast[c] = m_source2.m_bright[c] = 0;
     }
-    InstallPictures(staged);
+    if (!InstallPictures(staged)) {
+        // As a failed work-state open: the old values, boundaries and pictures come back.
+        TakeWorkState(before, boundaries.list);
+        m_currentBorder = selected;
+        ShowHeldPictures();
+        ShowMessage(kCannotOpen1, file1);
+    }
 }
 
 GapGeometry CPastiqDoc::GetGapGeometry() const

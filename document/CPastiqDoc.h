@@ -202,8 +202,15 @@ private:
     // Prepares the record from its decoded picture; false when anything of it could not be made,
     // for want of memory too.
     static bool PrepareRecord(CSourceImage& record);
-    // Tells the views and panels that both records hold new prepared pictures.
-    void ShowNewPictures();
+    // Tells the views and panels that both records hold new prepared pictures; false when they
+    // ran out of memory making the composite, the display or anything else they show.
+    bool ShowNewPictures();
+    // The views let go of their display, the document of its composite and both pictures, and
+    // the panels are disabled: what is left after the views could not show the pictures.
+    void LetGoOfPictures();
+    // Shows the records' pictures again after a failed install, or lets go of them when that
+    // fails too.
+    void ShowHeldPictures();
     RightPlacement PlaceRightImage(const RightPlacement& current, int fromWorkFile, int height1,
                                    int workingHeight1, int height2) const;
     // Decodes both pictures and checks that both can be prepared with the marks and offsets of
@@ -218,8 +225,9 @@ private:
     bool StagePictures(const CString& file1, const CString& file2, const RightPlacement& placement,
                        int fromWorkFile, int trim1, int trim2, StagedPictures& staged);
     // The records take the staged pictures, image 2 its placement, the document the quiet rows,
-    // without allocating; then the views are told.
-    void InstallPictures(StagedPictures& staged);
+    // without allocating; then the views are told. False when the views could not show them: the
+    // records then hold their old pictures again (not yet shown) and the new ones are freed.
+    bool InstallPictures(StagedPictures& staged);
     // The quiet rows of two prepared records with the given trims, into `rows`; their number.
     static int QuietRows(const CSourceImage& source1, const CSourceImage& source2, int trim1, int trim2,
                          int rows[QUIET_ROWS_MAX]);

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstring>
 #include <cstdlib>
+#include <new>
 #include <utility>
 
 #include "platform/afx/MessageBox.h"
@@ -199,8 +200,12 @@ void CPastiqView::CreateDib()
     CPastiqDoc* doc = GetDocument();
     // The memory DC no longer converts from the composite that goes.
     m_memBitmap.Invalidate(nullptr);
-    if (doc != nullptr)
+    if (doc != nullptr) {
         doc->m_imageFunc.CreateRgbaImage(&doc->m_composite, cx, cy);
+        // A composite without pixels is none: nothing is placed on it or shown from it.
+        if (doc->m_composite != nullptr && doc->m_composite->imageData == nullptr)
+            doc->m_imageFunc.ReleaseImage(&doc->m_composite);
+    }
 
     m_dibHeader = BITMAPINFOHEADER{};
     m_dibHeader.biSize = 40;
@@ -620,6 +625,10 @@ void CPastiqView::ResizeCanvas()
     CClientDC dc(this);
     CreateMemoryDC(&dc);
     SetViewSize(m_viewSize);
+    // A canvas without its composite or its display is out of memory as an allocation that
+    // throws is: whoever asked for it gets the failure, not a view that shows nothing.
+    if (GetDocument()->m_composite == nullptr || !m_memDC)
+        throw std::bad_alloc();
 }
 
 void CPastiqView::RunTrimDialog(int& trim)

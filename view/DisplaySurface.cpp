@@ -8,6 +8,7 @@
 #include <bit>
 #include <cstdint>
 #include <cstring>
+#include <new>
 
 namespace {
 
@@ -41,11 +42,21 @@ bool DisplaySurface::Create(int width, int height)
         return false;
     m_memory = static_cast<unsigned char*>(memory);
     m_bytes = bytes;
-    m_image = QImage(m_memory, width, height, static_cast<qsizetype>(rowBytes), QImage::Format_RGB32);
     m_tilesX = (width + kTileWidth - 1) / kTileWidth;
     m_tilesY = (height + kTileHeight - 1) / kTileHeight;
-    m_valid.assign(static_cast<std::size_t>(m_tilesX) * m_tilesY, 0);
-    m_touched.assign(m_valid.size(), 0);
+    // No surface without its image and its tiles' records.
+    try {
+        m_image = QImage(m_memory, width, height, static_cast<qsizetype>(rowBytes), QImage::Format_RGB32);
+        m_valid.assign(static_cast<std::size_t>(m_tilesX) * m_tilesY, 0);
+        m_touched.assign(m_valid.size(), 0);
+    } catch (const std::bad_alloc&) {
+        Release();
+        return false;
+    }
+    if (m_image.isNull()) {
+        Release();
+        return false;
+    }
     m_touchedTiles = 0;
     m_source = nullptr;
     return true;

@@ -49,7 +49,6 @@ public:
     BOOL OpenDocumentFile(const char* path);
     BOOL DoSave(const char* path);
 
-protected:
     // The framework's message that the file at path cannot be opened.
     static void ReportOpenFailure(const char* path);
 

@@ -4,8 +4,10 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <new>
 
 #include "platform/afx/AppName.h"
+#include "platform/afx/CDocument.h"
 #include "platform/afx/Profile.h"
 #include "platform/afxgui/CCmdUI.h"
 #include "platform/afxgui/CCommandLineInfo.h"
@@ -132,7 +134,17 @@ BOOL CWinApp::ProcessShellCommand(CCommandLineInfo& rCmdInfo)
 
 CDocument* CWinApp::OpenDocumentFile(const char* lpszFileName)
 {
-    return m_templates.empty() ? nullptr : m_templates.front()->OpenDocumentFile(lpszFileName);
+    if (m_templates.empty())
+        return nullptr;
+    // The command line, the open command and the recent list all open here: running out of
+    // memory where the document does not answer for it (the frame and its views made, the recent
+    // list) is a failed open with its message, never an exception in the event loop.
+    try {
+        return m_templates.front()->OpenDocumentFile(lpszFileName);
+    } catch (const std::bad_alloc&) {
+        CDocument::ReportOpenFailure(lpszFileName != nullptr ? lpszFileName : "");
+        return nullptr;
+    }
 }
 
 void CWinApp::AddToRecentFileList(const char* lpszPathName)
@@ -179,7 +191,16 @@ void CWinApp::OnFileOpen()
     CFileDialog dlg(TRUE, nullptr, nullptr, OFN_HIDEREADONLY | OFN_FILEMUSTEXIST,
                     m_templates.front()->GetFilter().c_str(), m_pMainWnd);
     dlg.m_ofn.lpstrTitle = "開く";
-    if (dlg.DoModal() != IDOK)
+    // The dialog's own bookkeeping (the folder it remembers) running out of memory fails the open
+    // as the open itself would.
+    INT_PTR answer = IDCANCEL;
+    try {
+        answer = dlg.DoModal();
+    } catch (const std::bad_alloc&) {
+        CDocument::ReportOpenFailure(dlg.GetPathName().c_str());
+        return;
+    }
+    if (answer != IDOK)
         return;
     OpenDocumentFile(dlg.GetPathName().c_str());
 }
