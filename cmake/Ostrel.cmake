@@ -46,6 +46,12 @@ function(ostrel_test name dir)
     # The leak checker passes over what system libraries keep for the process's lifetime.
     set(environment "${environment};LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp")
   endif()
+  if(OSTREL_TSAN)
+    # The first report ends the test and fails it; the suppressions cover libraries built without
+    # the sanitizer.
+    set(environment
+        "${environment};TSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/tsan.supp halt_on_error=1")
+  endif()
   # The environment and the time limit (OSTREL_TEST_TIMEOUT) are set on the discovered tests by a
   # script read after their list: given to the discovery as a property, a list of several variables
   # reaches each test as its first entry only.

@@ -4,6 +4,8 @@
 
 #include <opencv2/core.hpp>
 
+#include "platform/ipl/IplViews.h"
+
 #include <algorithm>
 #include <bit>
 #include <cstdint>
@@ -130,7 +132,7 @@ void DisplaySurface::Validate(int x, int y, int width, int height)
     };
     const cv::Range all(0, static_cast<int>(stale.size()));
     if (stale.size() >= kParallelTiles)
-        cv::parallel_for_(all, make);
+        ipl_detail::ParallelFor(all, make);
     else
         make(all);
     for (int t : stale) {

@@ -639,7 +639,7 @@ int cvExtractSURF(const IplImage* image, const IplImage* mask, std::vector<CvSUR
         const int bands = std::clamp(std::min(plane.rows / kMinBandRows, 4 * cv::getNumThreads()), 1, plane.rows);
         std::vector<std::vector<std::vector<CvSURFPoint>>> found(static_cast<size_t>(bands));
         std::atomic<bool> failed = false;
-        cv::parallel_for_(
+        ipl_detail::ParallelFor(
             cv::Range(0, bands),
             [&](const cv::Range& range) {
                 for (int band = range.start; band < range.end; ++band) {

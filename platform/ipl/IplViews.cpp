@@ -2,7 +2,56 @@
 
 #include <algorithm>
 
+#if defined(__SANITIZE_THREAD__)
+#define OSTREL_THREAD_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define OSTREL_THREAD_SANITIZER 1
+#endif
+#endif
+#if defined(OSTREL_THREAD_SANITIZER)
+#include <sanitizer/tsan_interface.h>
+#endif
+
 namespace ipl_detail {
+
+#if defined(OSTREL_THREAD_SANITIZER)
+namespace {
+
+// A loop body that acquires the loop's start before it reads anything of the loop, and releases
+// its part's end when done. Both are addresses of this object, one per loop.
+class OrderedLoopBody final : public cv::ParallelLoopBody {
+public:
+    explicit OrderedLoopBody(const std::function<void(const cv::Range&)>& body) : m_body(body) {}
+
+    void operator()(const cv::Range& range) const override
+    {
+        __tsan_acquire(const_cast<char*>(&m_start));
+        m_body(range);
+        __tsan_release(const_cast<char*>(&m_end));
+    }
+
+    char m_start = 0;
+    char m_end = 0;
+
+private:
+    const std::function<void(const cv::Range&)>& m_body;
+};
+
+} // namespace
+#endif
+
+void ParallelFor(const cv::Range& range, const std::function<void(const cv::Range&)>& body, double nstripes)
+{
+#if defined(OSTREL_THREAD_SANITIZER)
+    OrderedLoopBody ordered(body);
+    __tsan_release(&ordered.m_start);
+    cv::parallel_for_(range, ordered, nstripes);
+    __tsan_acquire(&ordered.m_end);
+#else
+    cv::parallel_for_(range, body, nstripes);
+#endif
+}
 
 bool HasPixels(const IplImage* image)
 {
@@ -94,7 +143,7 @@ void ForEachRowBand(int rows, int cols, const std::function<void(int, int)>& bod
         body(0, rows);
         return;
     }
-    cv::parallel_for_(cv::Range(0, static_cast<int>(bands)), [&](const cv::Range& range) {
+    ParallelFor(cv::Range(0, static_cast<int>(bands)), [&](const cv::Range& range) {
         const int y0 = static_cast<int>(rows * static_cast<long long>(range.start) / bands);
         const int y1 = static_cast<int>(rows * static_cast<long long>(range.end) / bands);
         body(y0, y1);

@@ -38,6 +38,12 @@ bool Overlaps(const cv::Mat& a, const cv::Mat& b);
 // Index of the image's alpha channel, or -1 when it has none.
 int AlphaIndex(const IplImage* image);
 
+// cv::parallel_for_: runs body over parts of range, on the image library's worker threads. In the
+// thread sanitizer build the sanitizer is also told what the loop orders, which the library does
+// with atomics the sanitizer cannot see: what precedes the loop happens before every part, and
+// every part before what follows the loop (parts are not ordered among themselves).
+void ParallelFor(const cv::Range& range, const std::function<void(const cv::Range&)>& body, double nstripes = -1.);
+
 // Runs body(firstRow, endRow) over bands that together cover rows 0 to rows - 1 once, on the
 // image library's worker threads when the rows hold enough samples (cols per row) to be worth
 // sharing out. Bands may run in any order and at the same time.

@@ -712,6 +712,9 @@ TEST_F(LargeFillTest, PreviewAndFillMakeNoCopyOfTheCanvas)
     Send(VC_DETAILED_FILL);
     ASSERT_TRUE(WaitForFill());
 
+#if defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "ThreadSanitizer's shadow of what the fill touches counts in the peak";
+#endif
     if (!ResetPeakMemory())
         GTEST_SKIP() << "the peak resident memory cannot be reset here";
     long before = StatusKb("VmRSS");
@@ -734,6 +737,8 @@ TEST_F(LargeFillTest, TenFillsLeaveMemoryWhereOneLeavesIt)
 {
 #if defined(__SANITIZE_ADDRESS__)
     GTEST_SKIP() << "AddressSanitizer holds freed memory in quarantine; its leak check covers this build";
+#elif defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "ThreadSanitizer's shadow of the canvas's pages stays resident";
 #elif defined(__has_feature)
 #if __has_feature(address_sanitizer)
     GTEST_SKIP() << "AddressSanitizer holds freed memory in quarantine; its leak check covers this build";
