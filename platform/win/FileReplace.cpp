@@ -11,14 +11,20 @@
 
 namespace {
 
+// The most links a path is followed through, as many as the system follows.
+constexpr int kMostLinks = 40;
+
 // The file a path finally names: each symbolic link on the way is replaced by what it names, a
-// relative one read from the link's own folder. Empty for a loop of links.
+// relative one read from the link's own folder. Empty for a loop of links, or a chain longer than
+// the system follows.
 std::string FollowLinks(std::string path)
 {
-    for (int depth = 0; depth < 40; depth++) {
+    for (int followed = 0;; followed++) {
         struct stat info {};
         if (::lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode))
             return path;
+        if (followed == kMostLinks)
+            return {};
         std::string target(PATH_MAX, '\0');
         const ssize_t length = ::readlink(path.c_str(), target.data(), target.size());
         if (length <= 0 || static_cast<std::size_t>(length) >= target.size())
@@ -31,7 +37,6 @@ std::string FollowLinks(std::string path)
         }
         path = target;
     }
-    return {};
 }
 
 // The folder part of a path, with its closing slash ("" for a bare name in the working folder).

@@ -1,7 +1,7 @@
 // Saving through the program's commands: the work state (Save, Save As), the composite picture and
-// the histogram text each replace their file whole or not at all, with real files, a real pipe, a
-// file-size limit standing for a full disk and a failing flush to disk.
-#include "FailingSync.h"
+// the histogram text each replace their file whole or not at all, with real files, a real pipe,
+// chains of links, a file-size limit standing for a full disk and a failing flush, close or rename.
+#include "FailingCall.h"
 #include "ShellTestSupport.h"
 
 #include <opencv2/core.hpp>
@@ -180,7 +180,7 @@ protected:
 
 } // namespace
 
-TEST_F(FileSaveTest, OnAFullDiskOrAFailedFlushEverySaveLeavesTheOldFileAsItWas)
+TEST_F(FileSaveTest, OnAFullDiskOrAFailedFlushCloseOrRenameEverySaveLeavesTheOldFileAsItWas)
 {
     // The user's work state holds 3000 boundaries, far more than the disk has room for.
     const std::string work = File("work.psq");
@@ -189,12 +189,16 @@ TEST_F(FileSaveTest, OnAFullDiskOrAFailedFlushEverySaveLeavesTheOldFileAsItWas)
     const auto pathAndTitle = PathAndTitle();
     ASSERT_EQ(pathAndTitle.second, "work.psq - Ostrel合成");
 
+    // What fails: the disk is full, or the flush, the close or the rename of the written file.
+    const std::optional<FailingCall::Kind> failures[] = {std::nullopt, FailingCall::Sync, FailingCall::Close,
+                                                         FailingCall::Rename};
+    const char* const failureNames[] = {"the disk is full", "the flush fails", "the close fails",
+                                        "the rename fails"};
     std::vector<SaveCommand> commands{{"work state", ID_FILE_SAVE, 1, ".psq", kCannotSaveWorkState}};
     commands.insert(commands.end(), std::begin(kExports), std::end(kExports));
-    for (const bool flushFails : {false, true})
+    for (std::size_t f = 0; f < std::size(failures); f++)
         for (const SaveCommand& c : commands) {
-            SCOPED_TRACE(testing::Message() << c.what
-                                            << (flushFails ? ", the flush fails" : ", the disk is full"));
+            SCOPED_TRACE(testing::Message() << c.what << ", " << failureNames[f]);
             messages.clear();
             const std::string target = c.id == ID_FILE_SAVE ? work : File(std::string("old") + c.extension);
             const std::string old = c.id == ID_FILE_SAVE ? stored : std::string(300, 'o');
@@ -203,14 +207,14 @@ TEST_F(FileSaveTest, OnAFullDiskOrAFailedFlushEverySaveLeavesTheOldFileAsItWas)
             const std::vector<std::string> before = Files();
             {
                 std::optional<FileSizeLimit> full;
-                std::optional<FailingSync> failing;
-                if (flushFails)
-                    failing.emplace();
+                std::optional<FailingCall> failing;
+                if (failures[f])
+                    failing.emplace(*failures[f]);
                 else
                     full.emplace(1024);
                 Command(c.id, c.type, target);
                 if (failing) {
-                    EXPECT_GT(failing->Failed(), 0) << "the save never flushed";
+                    EXPECT_GT(failing->Failed(), 0) << "the save never made the call";
                 }
             }
             EXPECT_EQ(messages, std::vector<std::string>{c.message + target});
@@ -351,4 +355,69 @@ TEST_F(FileSaveTest, AFileWhoseNameIsAsLongAsTheFolderTakesIsSavedOver)
         EXPECT_EQ(Files(), before) << "something was left beside it";
     }
     EXPECT_EQ(Doc()->GetPathName(), File(longest('e', ".psq")));
+}
+
+TEST_F(FileSaveTest, ASaveFollowsAsManyLinksAsTheSystemFollows)
+{
+    const std::string work = File("work.psq");
+    StartWithWorkState(work, 1);
+    Doc()->m_moveX = 7;
+    std::filesystem::create_directories(File("links"));
+
+    // A chain of `count` links in a folder of their own, each naming the next by its bare name, the
+    // last the file in real/; a count of 0 is two links naming each other. Their names end in the
+    // file's extension, which the exports add to a name without it.
+    const auto chain = [this](int count, const std::string& extension, const std::string& file) {
+        const auto link = [&](int i) { return std::to_string(count) + "-" + std::to_string(i) + extension; };
+        if (count == 0) {
+            std::filesystem::create_symlink(link(2), File("links/" + link(1)));
+            std::filesystem::create_symlink(link(1), File("links/" + link(2)));
+        }
+        for (int i = 1; i <= count; i++)
+            std::filesystem::create_symlink(i < count ? link(i + 1) : file, File("links/" + link(i)));
+        return File("links/" + link(1));
+    };
+    // Where each link of the folder points.
+    const auto links = [this] {
+        std::vector<std::pair<std::string, std::string>> found;
+        for (const std::string& name : Listing(File("links"))) {
+            EXPECT_TRUE(IsLink(File("links/" + name))) << name;
+            found.emplace_back(name, std::filesystem::read_symlink(File("links/" + name)).string());
+        }
+        return found;
+    };
+
+    std::vector<SaveCommand> commands{{"work state", ID_FILE_SAVE_AS, 1, ".psq", kCannotSaveWorkState}};
+    commands.insert(commands.end(), std::begin(kExports), std::end(kExports));
+    const struct {
+        int links; // 0: a loop
+        bool saved;
+    } cases[] = {{39, true}, {40, true}, {41, false}, {0, false}};
+    for (const auto& l : cases)
+        for (const SaveCommand& c : commands) {
+            SCOPED_TRACE(testing::Message() << c.what << " through " << l.links << " links");
+            messages.clear();
+            const std::string file = File("real/" + std::to_string(l.links) + c.extension);
+            std::ofstream(file, std::ios::binary) << "old";
+            const std::string first = chain(l.links, c.extension, file);
+            // The title follows a save as at the frame's next idle time.
+            EXPECT_TRUE(QTest::qWaitFor(
+                [this] { return Frame()->GetWindowText() == Doc()->GetTitle() + " - Ostrel合成"; }));
+            const auto pathAndTitle = PathAndTitle();
+            const std::vector<std::string> before = Files();
+            const std::vector<std::string> beforeReal = Listing(File("real"));
+            const auto beforeLinks = links();
+            Command(c.id, c.type, first);
+            if (l.saved) {
+                EXPECT_TRUE(messages.empty()) << messages.front();
+                ExpectWritten(c.id, file);
+            } else {
+                EXPECT_EQ(messages, std::vector<std::string>{c.message + first});
+                EXPECT_EQ(ReadFile(file), "old");
+                EXPECT_EQ(PathAndTitle(), pathAndTitle);
+            }
+            EXPECT_EQ(links(), beforeLinks);
+            EXPECT_EQ(Files(), before);
+            EXPECT_EQ(Listing(File("real")), beforeReal);
+        }
 }
