@@ -207,6 +207,29 @@ std::string WrittenTiff(const fs::path& path, std::uint32_t width, std::uint32_t
     return ReadBytes(path);
 }
 
+// The JPEG with three fill bytes (0xFF) before every marker after the start of image, whether
+// between segments or among a scan's data (before its restart markers and the marker that ends it).
+std::string WithFillBytes(const std::string& jpeg)
+{
+    const auto byte = [&jpeg](std::size_t at) { return static_cast<unsigned char>(jpeg[at]); };
+    std::string out = jpeg.substr(0, 2);
+    std::size_t at = 2;
+    while (at + 1 < jpeg.size()) {
+        const unsigned char code = byte(at + 1);
+        const bool restart = code >= 0xD0 && code <= 0xD7;
+        std::size_t end = at + 2;
+        if (code != 0xD9 && !restart)
+            end += static_cast<std::size_t>(byte(end) << 8 | byte(end + 1));
+        // A scan's data runs to the next marker: 0xFF followed by anything but a stuffed zero.
+        if (code == 0xDA || restart)
+            while (end + 1 < jpeg.size() && !(byte(end) == 0xFF && byte(end + 1) != 0))
+                end++;
+        out += "\xFF\xFF\xFF" + jpeg.substr(at, end - at);
+        at = end;
+    }
+    return out + jpeg.substr(at);
+}
+
 class ImageFile : public ::testing::Test {
 protected:
     void SetUp() override
@@ -484,6 +507,10 @@ TEST_F(ImageFile, HeaderSizeIsTheDecodersOrTheFileIsRefused)
         // restart markers).
         {"scans-64.jpg", ProgressiveJpeg(64)},
         {"scans-65.jpg", ProgressiveJpeg(65), std::nullopt, true},
+        // The same with fill bytes before every marker: they are passed over, not counted as scans,
+        // nor taken as a marker the decoder would stop at.
+        {"scans-64-filled.jpg", WithFillBytes(ProgressiveJpeg(64))},
+        {"scans-65-filled.jpg", WithFillBytes(ProgressiveJpeg(65)), std::nullopt, true},
         // JPEG: FF 00 between segments is a stuffed byte, skipped; the frame header after it is
         // found, and a frame header inside a segment after it is not read.
         {"stuffed-then-frame.jpg", "\xFF\xD8\xFF" + std::string(1, '\0') + hugeFrame, std::pair{30000LL, 30000LL}},
