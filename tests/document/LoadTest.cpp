@@ -128,9 +128,11 @@ std::string Big16(std::uint32_t v)
 // 8-bit components, coded with `levels` wavelet levels, code blocks of 2^(block + 2) and, when
 // `precinct` is given, precincts of that size byte at every resolution, or, when `halving`, at the
 // highest resolution and half as wide and high at each one below (as the library's encoder sets
-// them from one size), with the code-block style bits `style`.
-std::string J2k(std::uint32_t w, std::uint32_t h, std::uint32_t tile, int components, int levels = 0, int block = 4,
-                int precinct = -1, bool halving = false, int style = 0)
+// them from one size), with the code-block style bits `style`, in `layers` quality layers, every
+// band of `bitPlanes` bit-planes (2 guard bits, no quantisation).
+std::string J2k(std::uint32_t w, std::uint32_t h, std::uint32_t tile, int components, int levels = 0,
+                int block = 4, int precinct = -1, bool halving = false, int style = 0, int layers = 1,
+                int bitPlanes = 9)
 {
     const auto marker = [](std::uint32_t code, const std::string& body) {
         return Big16(code) + Big16(static_cast<std::uint32_t>(body.size() + 2)) + body;
@@ -139,11 +141,13 @@ std::string J2k(std::uint32_t w, std::uint32_t h, std::uint32_t tile, int compon
                       Big32(0) + Big16(static_cast<std::uint32_t>(components));
     for (int c = 0; c < components; c++)
         siz += std::string("\x07\x01\x01", 3);
-    std::string cod = std::string(1, precinct >= 0 ? '\x01' : '\0') + '\0' + Big16(1) + '\0' + static_cast<char>(levels) +
+    std::string cod = std::string(1, precinct >= 0 ? '\x01' : '\0') + '\0' +
+                      Big16(static_cast<std::uint32_t>(layers)) + '\0' + static_cast<char>(levels) +
                       static_cast<char>(block) + static_cast<char>(block) + static_cast<char>(style) + '\x01';
     for (int r = 0; precinct >= 0 && r <= levels; r++)
         cod += static_cast<char>(halving ? std::max(0, precinct - 0x11 * (levels - r)) : precinct);
-    const std::string qcd = std::string(static_cast<size_t>(3 * levels) + 2, '\x40');
+    const std::string qcd = '\x40' + std::string(static_cast<size_t>(3 * levels) + 1,
+                                                 static_cast<char>((bitPlanes - 1) << 3));
     return "\xFF\x4F" + marker(0xFF51, siz) + marker(0xFF52, cod) + marker(0xFF5C, qcd) + marker(0xFF90, Big16(0) + Big32(14) + std::string("\0\x01", 2)) +
            "\xFF\x93\xFF\xD9";
 }
@@ -1015,7 +1019,9 @@ TEST_F(DocTest, PicturesWhoseDecodersWouldAllocateBeyondThemAreRefused)
 // their picture allows: the picture twice (3 bytes a pixel), the decoder's planes (16 bytes), the
 // file twice and 64 MiB. The records of code blocks and precincts grow with the picture, so larger
 // pictures of such settings are taken from their header too (these headers are the encoder's, of
-// photos of 12 to 48 megapixels, with a tile part of no data).
+// photos of 12 to 48 megapixels, with a tile part of no data), up to the edge of what the picture
+// allows them, and their tile records up to 56 MiB: a header a layer, a bit-plane or a row past an
+// edge is refused.
 TEST_F(DocTest, Jpeg2000PicturesOfTheEncodersSettingsOpen)
 {
     struct Case {
@@ -1074,7 +1080,16 @@ TEST_F(DocTest, Jpeg2000PicturesOfTheEncodersSettingsOpen)
         std::uint32_t h;
         int block;    // the exponent less 2
         int precinct; // at the highest resolution, halving below; -1: none
+        std::uint32_t tile = 0; // 0: the picture's size
+        int layers = 1;
+        int style = 0;     // the code-block style bits
+        int bitPlanes = 9; // of every band
+        bool fits = true;  // whether the header is taken
     };
+    // A tile's records take 10,240 bytes and 1,152 a component, up to 56 MiB in all.
+    constexpr std::uint32_t kMostTiles = (56 << 20) / (10240 + 3 * 1152);
+    constexpr std::uint32_t kTileRows = kMostTiles / 64;
+    static_assert(64 * (kTileRows + 1) == kMostTiles + 1);
     const Header headers[] = {
         {"blocks16-12mp.j2k", 4000, 3000, 2, -1},
         {"blocks32-precincts64-12mp.j2k", 4000, 3000, 3, 0x66},
@@ -1082,16 +1097,38 @@ TEST_F(DocTest, Jpeg2000PicturesOfTheEncodersSettingsOpen)
         {"precincts128-24mp.j2k", 6000, 4000, 4, 0x77},
         {"blocks32-precincts64-24mp.j2k", 6000, 4000, 3, 0x66},
         {"blocks32-48mp.j2k", 8000, 6000, 3, -1},
+        // The pairs around the edges. A 24-megapixel colour picture allows its records 56 MiB and 7
+        // bytes a pixel, 226.7 MB; its 16 x 16 code blocks in 10 layers take 222.9 MB, in 11, 232.2 MB.
+        {"layers10-blocks16-24mp.j2k", 6000, 4000, 2, -1, 0, 10},
+        {"layers11-blocks16-24mp.j2k", 6000, 4000, 2, -1, 0, 11, 0, 9, false},
+        // 16 x 16 code blocks in 64 x 64 precincts fit at 6000 x 2299 (155.23 MB against 155.28), not
+        // a row taller (155.37 MB against 155.32).
+        {"blocks16-precincts64-2299.j2k", 6000, 2299, 2, 0x66},
+        {"blocks16-precincts64-2300.j2k", 6000, 2300, 2, 0x66, 0, 1, 0, 9, false},
+        // Passes bypassed (style 0x01) or each terminated (0x04) are a data segment each: 4 bit-planes
+        // give 10 passes, which a code block's record holds room for; 5 give 13, and the room for ten
+        // more (320 bytes a block) takes the records to 232.2 MB.
+        {"bypass-4.j2k", 6000, 4000, 2, -1, 0, 1, 0x01, 4},
+        {"bypass-5.j2k", 6000, 4000, 2, -1, 0, 1, 0x01, 5, false},
+        {"terminated-4.j2k", 6000, 4000, 2, -1, 0, 1, 0x04, 4},
+        {"terminated-5.j2k", 6000, 4000, 2, -1, 0, 1, 0x04, 5, false},
+        // The tile records, whatever the picture allows: 8192 pixels wide in tiles of 128 x 128, the
+        // rows of 64 tiles that fit in 56 MiB, and a row of pixels more, whose tiles are one too many.
+        {"tiles128-fit.j2k", 8192, kTileRows * 128, 4, -1, 128},
+        {"tiles128-past.j2k", 8192, kTileRows * 128 + 1, 4, -1, 128, 1, 0, 9, false},
     };
     for (const Header& c : headers) {
         SCOPED_TRACE(c.name);
         const std::string path = Path(c.name);
-        std::ofstream(path, std::ios::binary) << J2k(c.w, c.h, c.w, 3, 5, c.block, c.precinct, true);
+        std::ofstream(path, std::ios::binary) << J2k(c.w, c.h, c.tile == 0 ? c.w : c.tile, 3, 5, c.block,
+                                                     c.precinct, true, c.style, c.layers, c.bitPlanes);
         long long width = 0;
         long long height = 0;
-        EXPECT_TRUE(ReadImageFileSize(path.c_str(), &width, &height));
-        EXPECT_EQ(width, c.w);
-        EXPECT_EQ(height, c.h);
+        EXPECT_EQ(ReadImageFileSize(path.c_str(), &width, &height), c.fits);
+        if (c.fits) {
+            EXPECT_EQ(width, c.w);
+            EXPECT_EQ(height, c.h);
+        }
     }
 }
 

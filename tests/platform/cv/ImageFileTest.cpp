@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <opencv2/imgcodecs.hpp>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -159,30 +160,74 @@ std::string ProgressiveJpeg(int scans)
         [](int x, int y, int) { return static_cast<JSAMPLE>((x * 37 + y * 101) % 251); });
 }
 
-// A colour TIFF of 640 x 480 written by the library's encoder, deflated, in one strip whose
-// RowsPerStrip is 8192, as writers say "one strip".
-std::string OneStripTiff(const fs::path& path)
+// A colour TIFF of width x height written by the library's encoder, deflated, in one strip of
+// `length` rows (writers give a strip more rows than the picture has to say "one strip"), or, when
+// `tileWidth` is given, in tiles of tileWidth x length.
+std::string WrittenTiff(const fs::path& path, std::uint32_t width, std::uint32_t height, std::uint32_t length,
+                        std::uint32_t tileWidth = 0)
 {
     TIFF* tiff = TIFFOpen(path.c_str(), "w");
     EXPECT_NE(tiff, nullptr);
     if (tiff == nullptr)
         return {};
-    TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, 640);
-    TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, 480);
+    TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, width);
+    TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, height);
     TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, 8);
     TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, 3);
     TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
     TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
     TIFFSetField(tiff, TIFFTAG_COMPRESSION, COMPRESSION_ADOBE_DEFLATE);
-    TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, 8192);
-    std::vector<unsigned char> row(640 * 3);
-    for (std::uint32_t y = 0; y < 480; y++) {
-        for (std::size_t i = 0; i < row.size(); i++)
-            row[i] = static_cast<unsigned char>(i / 3 + y * (i % 3));
-        TIFFWriteScanline(tiff, row.data(), y, 0);
+    const auto value = [](std::uint32_t x, std::uint32_t y, std::uint32_t sample) {
+        return static_cast<unsigned char>(x + y * sample);
+    };
+    if (tileWidth == 0) {
+        TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, length);
+        std::vector<unsigned char> row(width * 3);
+        for (std::uint32_t y = 0; y < height; y++) {
+            for (std::uint32_t i = 0; i < row.size(); i++)
+                row[i] = value(i / 3, y, i % 3);
+            TIFFWriteScanline(tiff, row.data(), y, 0);
+        }
+    } else {
+        TIFFSetField(tiff, TIFFTAG_TILEWIDTH, tileWidth);
+        TIFFSetField(tiff, TIFFTAG_TILELENGTH, length);
+        std::vector<unsigned char> tile(static_cast<std::size_t>(TIFFTileSize(tiff)));
+        for (std::uint32_t y0 = 0; y0 < height; y0 += length) {
+            for (std::uint32_t x0 = 0; x0 < width; x0 += tileWidth) {
+                std::fill(tile.begin(), tile.end(), 0);
+                for (std::uint32_t y = y0; y < std::min(height, y0 + length); y++)
+                    for (std::uint32_t x = x0; x < std::min(width, x0 + tileWidth); x++)
+                        for (std::uint32_t c = 0; c < 3; c++)
+                            tile[((y - y0) * tileWidth + (x - x0)) * 3 + c] = value(x, y, c);
+                TIFFWriteTile(tiff, tile.data(), x0, y0, 0, 0);
+            }
+        }
     }
     TIFFClose(tiff);
     return ReadBytes(path);
+}
+
+// The JPEG with three fill bytes (0xFF) before every marker after the start of image, whether
+// between segments or among a scan's data (before its restart markers and the marker that ends it).
+std::string WithFillBytes(const std::string& jpeg)
+{
+    const auto byte = [&jpeg](std::size_t at) { return static_cast<unsigned char>(jpeg[at]); };
+    std::string out = jpeg.substr(0, 2);
+    std::size_t at = 2;
+    while (at + 1 < jpeg.size()) {
+        const unsigned char code = byte(at + 1);
+        const bool restart = code >= 0xD0 && code <= 0xD7;
+        std::size_t end = at + 2;
+        if (code != 0xD9 && !restart)
+            end += static_cast<std::size_t>(byte(end) << 8 | byte(end + 1));
+        // A scan's data runs to the next marker: 0xFF followed by anything but a stuffed zero.
+        if (code == 0xDA || restart)
+            while (end + 1 < jpeg.size() && !(byte(end) == 0xFF && byte(end + 1) != 0))
+                end++;
+        out += "\xFF\xFF\xFF" + jpeg.substr(at, end - at);
+        at = end;
+    }
+    return out + jpeg.substr(at);
 }
 
 class ImageFile : public ::testing::Test {
@@ -414,6 +459,11 @@ TEST_F(ImageFile, HeaderSizeIsTheDecodersOrTheFileIsRefused)
     ASSERT_NE(codestream, std::string::npos);
     const std::string lossless = Encoded("l.webp", CV_8UC3, {cv::IMWRITE_WEBP_QUALITY, 101});
     const std::string exr = Encoded("s.exr", CV_32FC3);
+    // The pixels a TIFF strip may hold past the picture (4 bytes each, 64 MiB in all), and the pair
+    // around the edge for a tile (12 bytes a pixel): each tile's area less its picture's.
+    constexpr std::uint32_t kStripBeyond = (64 << 20) / 4;
+    static_assert(2192 * 2688 - 639 * 469 == (64 << 20) / (4 + 8));
+    static_assert(1856 * 3184 - 662 * 479 == (64 << 20) / (4 + 8) + 1);
 
     struct Case {
         std::string name;
@@ -443,11 +493,24 @@ TEST_F(ImageFile, HeaderSizeIsTheDecodersOrTheFileIsRefused)
         {"a.jp2", jp2},
         {"a.j2k", jp2.substr(codestream + 4)},
         {"a.exr", exr},
-        {"one-strip.tif", OneStripTiff(dir / "one-strip-source.tif")},
+        {"one-strip.tif", WrittenTiff(dir / "one-strip-source.tif", 640, 480, 8192)},
+        // TIFF: the part of a strip past the picture may take 64 MiB of the decoder's buffer of 4
+        // bytes a pixel: a strip of exactly that opens, a row more is refused. That of a tile may
+        // take them with the library's samples of the whole tile (8 bytes a pixel): 64 MiB / 12
+        // pixels, rounded down, open and a pixel more is refused.
+        {"strip-edge.tif", WrittenTiff(dir / "strip-edge-source.tif", 1024, 480, 480 + kStripBeyond / 1024)},
+        {"strip-past.tif", WrittenTiff(dir / "strip-past-source.tif", 1024, 480, 480 + kStripBeyond / 1024 + 1),
+         std::nullopt, true},
+        {"tile-edge.tif", WrittenTiff(dir / "tile-edge-source.tif", 639, 469, 2688, 2192)},
+        {"tile-past.tif", WrittenTiff(dir / "tile-past-source.tif", 662, 479, 3184, 1856), std::nullopt, true},
         // JPEG: up to 64 scans open, more are refused (the scans are counted over their data and
         // restart markers).
         {"scans-64.jpg", ProgressiveJpeg(64)},
         {"scans-65.jpg", ProgressiveJpeg(65), std::nullopt, true},
+        // The same with fill bytes before every marker: they are passed over, not counted as scans,
+        // nor taken as a marker the decoder would stop at.
+        {"scans-64-filled.jpg", WithFillBytes(ProgressiveJpeg(64))},
+        {"scans-65-filled.jpg", WithFillBytes(ProgressiveJpeg(65)), std::nullopt, true},
         // JPEG: FF 00 between segments is a stuffed byte, skipped; the frame header after it is
         // found, and a frame header inside a segment after it is not read.
         {"stuffed-then-frame.jpg", "\xFF\xD8\xFF" + std::string(1, '\0') + hugeFrame, std::pair{30000LL, 30000LL}},
