@@ -1,5 +1,7 @@
 #include "platform/afxgui/CSingleDocTemplate.h"
 
+#include <new>
+
 #include "platform/afx/CDocument.h"
 #include "platform/afx/MessageBox.h"
 #include "platform/afxgui/CCreateContext.h"
@@ -167,12 +169,28 @@ CDocument* CSingleDocTemplate::OpenDocumentFile(const char* lpszPathName, BOOL b
                 CloseAllDocuments();
             return nullptr;
         }
-        if (CWinApp* app = AfxGetApp())
-            app->AddToRecentFileList(lpszPathName);
+        // The document holds the file now and its views show it: the open stands. Without memory
+        // for its entry in the recent list, the file is left out of the list.
+        if (CWinApp* app = AfxGetApp()) {
+            try {
+                app->AddToRecentFileList(lpszPathName);
+            } catch (const std::bad_alloc&) {
+            }
+        }
     }
     CWinApp* app = AfxGetApp();
     if (created && app && !app->m_pMainWnd)
         app->m_pMainWnd = m_pFrame.get();
-    m_pFrame->InitialUpdateFrame(doc, bMakeVisible);
+    try {
+        m_pFrame->InitialUpdateFrame(doc, bMakeVisible);
+    } catch (const std::bad_alloc&) {
+        // A frame never shown goes with its document, and the caller reports the failure. A shown
+        // frame's views already show the document; the frame's idle update brings its title up to
+        // date.
+        if (created) {
+            CloseAllDocuments();
+            throw;
+        }
+    }
     return doc;
 }

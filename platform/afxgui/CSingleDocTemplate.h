@@ -29,7 +29,10 @@ public:
     // window once the document step succeeded. The document step runs with the views in place;
     // then every view's initial update runs and the frame is shown. Null, after the framework's
     // or the document's message, when creation or the document step failed; a document and frame
-    // created by this call then go again.
+    // created by this call then go again. Once the document step succeeded the open stands:
+    // running out of memory for the recent-file list leaves the file out of it, and in the update
+    // of a frame already shown leaves the views as the document step left them (std::bad_alloc
+    // from the first update of a new frame goes to the caller, after the frame and document went).
     virtual CDocument* OpenDocumentFile(const char* lpszPathName, BOOL bMakeVisible = TRUE);
 
     BOOL GetDocString(CString& rString, DocStringIndex index) const;

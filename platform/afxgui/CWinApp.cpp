@@ -137,8 +137,8 @@ CDocument* CWinApp::OpenDocumentFile(const char* lpszFileName)
     if (m_templates.empty())
         return nullptr;
     // The command line, the open command and the recent list all open here: running out of
-    // memory where the document does not answer for it (the frame and its views made, the recent
-    // list) is a failed open with its message, never an exception in the event loop.
+    // memory where the document does not answer for it (the frame and its views made, their first
+    // update) is a failed open with its message, never an exception in the event loop.
     try {
         return m_templates.front()->OpenDocumentFile(lpszFileName);
     } catch (const std::bad_alloc&) {

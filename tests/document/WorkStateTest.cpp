@@ -643,6 +643,34 @@ TEST_F(WorkStateTest, MoreBoundariesThanAWorkStateHoldsAreAFormatErrorReadInLitt
     }
 }
 
+namespace {
+
+// A view of the document that makes a canvas of nine times image 1's working area, four bytes a
+// pixel, whenever the document shows new pictures, as the composite view makes its composite.
+class CanvasView : public CWnd {
+public:
+    explicit CanvasView(const CPastiqDoc& doc) : m_doc(doc) {}
+    LRESULT WindowProc(UINT message, WPARAM, LPARAM lParam) override
+    {
+        const IplImage* working = m_doc.m_source1.m_working;
+        if (message == WM_VIEW_COMMAND && CommandCode(lParam) == VC_RESIZE_CANVAS && working != nullptr) {
+            resized++;
+            m_canvas.assign(static_cast<size_t>(36) * working->width * working->height, 0);
+        }
+        return 0;
+    }
+    int resized = 0; // canvases asked for
+
+private:
+    const CPastiqDoc& m_doc;
+    std::vector<unsigned char> m_canvas;
+};
+
+} // namespace
+
+// Running out of memory anywhere in an open of PNG or JPEG pictures, a view among them needing
+// memory for the new pictures: an open either ends as it does with memory enough, or fails with
+// one message and leaves the document as it was, its selected boundary (not the first) included.
 TEST_F(WorkStateTest, RunningOutOfMemoryWhileOpeningChangesNothing)
 {
     if (!AllocationPeak::Counted())
@@ -654,15 +682,10 @@ TEST_F(WorkStateTest, RunningOutOfMemoryWhileOpeningChangesNothing)
     };
     const std::string a = WriteFlat("a.png", 40, 30);
     const std::string b = WriteFlat("b.png", 30, 20);
-    const std::string c = WriteImage("c.png", 90, 70, squares);
-    const std::string e = WriteImage("e.png", 80, 60, squares);
-    const std::string user = WriteFile("user.psq", "-psq1.0-\n[FILE1]\n" + a + "\n[FILE2]\n" + b +
-                                                       "\n[MOVEX]\n3\n[CONTRAST1]\n-31\n0\n0\n"
-                                                       "[BORDER]\n2\n10\n50\n12\n50\n[BORDER]\n2\n20\n50\n25\n50\n");
-    const std::string other = WriteFile("other.psq", "-psq1.0-\n[FILE1]\n" + c + "\n[FILE2]\n" + e +
-                                                         "\n[MOVEX]\n9\n[TRIM2]\n4\n[BRIGHT2]\n1\n2\n3\n" +
-                                                         "[RESIZE1]\n0\n0\n[RESIZE2]\n69\n50\n" +
-                                                         EmptySections(3000));
+    const std::string user = WriteFile("user.psq",
+                                       "-psq1.0-\n[FILE1]\n" + a + "\n[FILE2]\n" + b +
+                                           "\n[MOVEX]\n3\n[CONTRAST1]\n-31\n0\n0\n"
+                                           "[BORDER]\n2\n10\n50\n12\n50\n[BORDER]\n2\n20\n50\n25\n50\n");
     // What an open may change: the values a save writes, the boundaries and the selection, the
     // pictures and all that is prepared from them, the quiet rows, the path.
     const auto snapshot = [this](CPastiqDoc& d) {
@@ -681,97 +704,125 @@ TEST_F(WorkStateTest, RunningOutOfMemoryWhileOpeningChangesNothing)
         }
         return s.str();
     };
-    const struct {
-        const char* name;
-        std::function<bool(CPastiqDoc&)> open;
-        std::vector<std::string> failures; // the messages a failed open may give
-    } opens[] = {
-        {"a work state",
-         [&](CPastiqDoc& d) { return d.OpenDocumentFile(other.c_str()) != FALSE; },
-         {"ﾌｧｲﾙを開けません：" + other, "画像ﾌｧｲﾙ1が開けません：" + c, "画像ﾌｧｲﾙ2が開けません：" + e}},
-        {"two pictures",
-         [&](CPastiqDoc& d) {
-             d.OpenImages(c, e);
-             return d.m_source1.m_file == c;
-         },
-         {"画像ﾌｧｲﾙ1が開けません：" + c, "画像ﾌｧｲﾙ2が開けません：" + e}},
-    };
-    for (const auto& o : opens) {
-        SCOPED_TRACE(o.name);
-        // The memory the open takes when it has all it needs, and what it gives.
-        ASSERT_TRUE(NewDoc().OpenDocumentFile(user.c_str()));
-        long long need = 0;
-        {
-            const AllocationPeak heap;
-            ASSERT_TRUE(o.open(*doc));
-            need = heap.Bytes();
-        }
-        int failed = 0;
-        // From a little room up: the message of a failed open needs some memory of its own.
-        for (long long limit = 4096; limit <= need; limit += need / 97 + 1) {
-            SCOPED_TRACE("failing above " + std::to_string(limit) + " of " + std::to_string(need) + " bytes");
-            CPastiqDoc& d = NewDoc();
-            ASSERT_TRUE(d.OpenDocumentFile(user.c_str()));
-            const std::string before = snapshot(d);
-            messages.clear();
-            bool done = false;
+    for (const char* extension : {".png", ".jpg"}) {
+        SCOPED_TRACE(extension);
+        const std::string c = WriteImage(std::string("c") + extension, 240, 180, squares);
+        const std::string e = WriteImage(std::string("e") + extension, 200, 150, squares);
+        const std::string other = WriteFile(std::string("other") + extension + ".psq",
+                                            "-psq1.0-\n[FILE1]\n" + c + "\n[FILE2]\n" + e +
+                                                "\n[MOVEX]\n9\n[TRIM2]\n4\n[BRIGHT2]\n1\n2\n3\n" +
+                                                "[RESIZE1]\n0\n0\n[RESIZE2]\n69\n50\n" + EmptySections(3000));
+        const struct {
+            const char* name;
+            std::function<bool(CPastiqDoc&)> open;
+            std::vector<std::string> failures; // the messages a failed open may give
+        } opens[] = {
+            {"a work state",
+             [&](CPastiqDoc& d) { return d.OpenDocumentFile(other.c_str()) != FALSE; },
+             {"ﾌｧｲﾙを開けません：" + other, "画像ﾌｧｲﾙ1が開けません：" + c, "画像ﾌｧｲﾙ2が開けません：" + e}},
+            {"two pictures",
+             [&](CPastiqDoc& d) {
+                 d.OpenImages(c, e);
+                 return d.m_source1.m_file == c;
+             },
+             {"画像ﾌｧｲﾙ1が開けません：" + c, "画像ﾌｧｲﾙ2が開けません：" + e}},
+        };
+        for (const auto& o : opens) {
+            SCOPED_TRACE(o.name);
+            // The memory the open takes when it has all it needs, and what it gives.
+            CanvasView view(NewDoc());
+            doc->AddView(&view);
+            ASSERT_TRUE(doc->OpenDocumentFile(user.c_str()));
+            long long need = 0;
             {
-                AllocationPeak heap;
-                heap.FailAbove(limit);
-                done = o.open(d);
+                const AllocationPeak heap;
+                ASSERT_TRUE(o.open(*doc));
+                need = heap.Bytes();
             }
-            if (done) {
-                EXPECT_TRUE(messages.empty());
-                EXPECT_EQ(Capture(d), Capture(*doc));
-                continue;
+            doc->RemoveView(&view);
+            const State opened = Capture(*doc);
+            int failed = 0;
+            int failedShowing = 0; // after the document took the new values
+            // From a little room up: the message of a failed open needs some memory of its own.
+            for (long long limit = 4096; limit <= need; limit += need / 97 + 1) {
+                SCOPED_TRACE("failing above " + std::to_string(limit) + " of " + std::to_string(need) + " bytes");
+                CPastiqDoc& d = NewDoc();
+                CanvasView shown(d);
+                d.AddView(&shown);
+                ASSERT_TRUE(d.OpenDocumentFile(user.c_str()));
+                d.m_currentBorder = d.m_gapFillParam.m_borders.GetTailPosition();
+                const std::string before = snapshot(d);
+                const int resized = shown.resized;
+                messages.clear();
+                bool done = false;
+                {
+                    AllocationPeak heap;
+                    heap.FailAbove(limit);
+                    done = o.open(d);
+                }
+                d.RemoveView(&shown);
+                if (done) {
+                    EXPECT_TRUE(messages.empty());
+                    EXPECT_EQ(Capture(d), opened);
+                    continue;
+                }
+                failed++;
+                failedShowing += shown.resized != resized ? 1 : 0;
+                EXPECT_EQ(snapshot(d), before);
+                ASSERT_EQ(messages.size(), 1u);
+                EXPECT_NE(std::find(o.failures.begin(), o.failures.end(), messages[0]), o.failures.end())
+                    << messages[0];
             }
-            failed++;
-            EXPECT_EQ(snapshot(d), before);
-            ASSERT_EQ(messages.size(), 1u);
-            EXPECT_NE(std::find(o.failures.begin(), o.failures.end(), messages[0]), o.failures.end()) << messages[0];
+            EXPECT_GT(failed, 50);
+            EXPECT_GT(failedShowing, 0);
         }
-        EXPECT_GT(failed, 50);
     }
 }
 
+// Running out of memory in a load of a PNG or JPEG picture of its own: a picture is loaded and
+// prepared, or not loaded at all.
 TEST_F(WorkStateTest, RunningOutOfMemoryInADirectLoadIsAFailedLoad)
 {
     if (!AllocationPeak::Counted())
         GTEST_SKIP() << "the sanitizer's allocator is not wrapped";
-    const std::string a = WriteFlat("a.png", 40, 30);
-    const std::string b = WriteFlat("b.png", 30, 20);
-    for (int side = 0; side < 2; side++) {
-        SCOPED_TRACE(side == 0 ? "image 1" : "image 2");
-        // The path is handed over made, so that only the load itself allocates.
-        const auto load = [&](CPastiqDoc& d, CString path) {
-            return side == 0 ? d.LoadLeftImage(std::move(path)) : d.LoadRightImage(std::move(path), 0);
-        };
-        const std::string& path = side == 0 ? a : b;
-        long long need = 0;
-        {
-            CPastiqDoc& d = NewDoc();
-            ASSERT_EQ(d.LoadLeftImage(a), 1);
-            const AllocationPeak heap;
-            ASSERT_EQ(load(d, path), 1);
-            need = heap.Bytes();
-        }
-        int failed = 0;
-        for (long long limit = 0; limit <= need; limit += need / 61 + 1) {
-            SCOPED_TRACE("failing above " + std::to_string(limit) + " bytes");
-            CPastiqDoc& d = NewDoc();
-            ASSERT_EQ(d.LoadLeftImage(a), 1);
-            int loaded = 0;
-            CString made(path);
+    for (const char* extension : {".png", ".jpg"}) {
+        const std::string a = WriteFlat(std::string("a") + extension, 40, 30);
+        const std::string b = WriteFlat(std::string("b") + extension, 30, 20);
+        for (int side = 0; side < 2; side++) {
+            SCOPED_TRACE(std::string(extension) + (side == 0 ? ", image 1" : ", image 2"));
+            // The path is handed over made, so that only the load itself allocates.
+            const auto load = [&](CPastiqDoc& d, CString path) {
+                return side == 0 ? d.LoadLeftImage(std::move(path)) : d.LoadRightImage(std::move(path), 0);
+            };
+            const std::string& path = side == 0 ? a : b;
+            long long need = 0;
             {
-                AllocationPeak heap;
-                heap.FailAbove(limit);
-                loaded = load(d, std::move(made));
+                CPastiqDoc& d = NewDoc();
+                ASSERT_EQ(d.LoadLeftImage(a), 1);
+                const AllocationPeak heap;
+                ASSERT_EQ(load(d, path), 1);
+                need = heap.Bytes();
             }
-            const CSourceImage& record = side == 0 ? d.m_source1 : d.m_source2;
-            EXPECT_EQ(record.m_loaded != nullptr && record.m_working != nullptr, loaded == 1)
-                << "decoded and prepared exactly when loaded";
-            failed += loaded == 0 ? 1 : 0;
+            int failed = 0;
+            // Limits a tenth apart: the decoders' small records at the start of a load are
+            // stepped through as finely as the large buffers after them.
+            for (long long limit = 0; limit <= need; limit = limit < 512 ? limit + 64 : limit * 11 / 10) {
+                SCOPED_TRACE("failing above " + std::to_string(limit) + " bytes");
+                CPastiqDoc& d = NewDoc();
+                ASSERT_EQ(d.LoadLeftImage(a), 1);
+                int loaded = 0;
+                CString made(path);
+                {
+                    AllocationPeak heap;
+                    heap.FailAbove(limit);
+                    loaded = load(d, std::move(made));
+                }
+                const CSourceImage& record = side == 0 ? d.m_source1 : d.m_source2;
+                EXPECT_EQ(record.m_loaded != nullptr && record.m_working != nullptr, loaded == 1)
+                    << "decoded and prepared exactly when loaded";
+                failed += loaded == 0 ? 1 : 0;
+            }
+            EXPECT_GT(failed, 0);
         }
-        EXPECT_GT(failed, 0);
     }
 }

@@ -115,6 +115,20 @@ public:
     std::vector<int> codes;
 };
 
+// The program's application, which calls `beforeRecentFile` whenever a file is about to enter the
+// recent-file list: the document template adds the file it has just opened, right after the
+// document's own open.
+class WatchedApp : public CPastiqApp {
+public:
+    void AddToRecentFileList(const char* lpszPathName) override
+    {
+        if (beforeRecentFile)
+            beforeRecentFile();
+        CPastiqApp::AddToRecentFileList(lpszPathName);
+    }
+    std::function<void()> beforeRecentFile;
+};
+
 class ShellTest : public IsolatedTest {
 protected:
     void TearDown() override
@@ -125,10 +139,11 @@ protected:
         IsolatedTest::TearDown();
     }
 
-    // Starts the application with the command-line arguments; InitInstance's result.
-    BOOL Start(std::vector<CString> arguments = {})
+    // Starts the application (`app`, or a new one) with the command-line arguments; InitInstance's
+    // result.
+    BOOL Start(std::vector<CString> arguments = {}, std::unique_ptr<CPastiqApp> app = nullptr)
     {
-        m_app = std::make_unique<CPastiqApp>();
+        m_app = app ? std::move(app) : std::make_unique<CPastiqApp>();
         m_app->m_arguments = std::move(arguments);
         // What the framework's entry routine names: the executable with the extension HLP.
         m_app->m_pszHelpFilePath = strdup("/opt/ostrel/Ostrelmix.HLP");
