@@ -23,6 +23,9 @@ std::atomic<long long> g_inUse{0};
 std::atomic<long long> g_peak{0};
 std::atomic<long long> g_limit{LLONG_MAX}; // the most the heap may hold in use
 
+#ifndef OSTREL_SANITIZER_ALLOCATOR
+// The helpers of the wrappers below, which a sanitizer's allocator replaces.
+
 // An allocation of `bytes` more would take the heap beyond its limit.
 bool Refused(std::size_t bytes)
 {
@@ -45,6 +48,7 @@ void* Counted(void* block)
         Grow(static_cast<long long>(malloc_usable_size(block)));
     return block;
 }
+#endif
 
 } // namespace
 
