@@ -142,6 +142,15 @@ long long AllocationPeak::Bytes() const
     return g_peak.load() - m_start;
 }
 
+std::vector<long long> AllocationPeak::Limits(long long least, long long need, long long steps)
+{
+    std::vector<long long> limits;
+    for (long long limit = least; limit < need; limit += need / steps + 1)
+        limits.push_back(limit);
+    limits.push_back(need + need / 10);
+    return limits;
+}
+
 bool AllocationPeak::Counted()
 {
 #ifdef OSTREL_SANITIZER_ALLOCATOR

@@ -743,8 +743,10 @@ TEST_F(WorkStateTest, RunningOutOfMemoryWhileOpeningChangesNothing)
             const State opened = Capture(*doc);
             int failed = 0;
             int failedShowing = 0; // after the document took the new values
-            // From a little room up: the message of a failed open needs some memory of its own.
-            for (long long limit = 4096; limit <= need; limit += need / 97 + 1) {
+            int succeeded = 0;
+            // From a little room up (the message of a failed open needs some memory of its own) to
+            // where the open succeeds.
+            for (const long long limit : AllocationPeak::Limits(4096, need, 97)) {
                 SCOPED_TRACE("failing above " + std::to_string(limit) + " of " + std::to_string(need) + " bytes");
                 CPastiqDoc& d = NewDoc();
                 CanvasView shown(d);
@@ -762,6 +764,7 @@ TEST_F(WorkStateTest, RunningOutOfMemoryWhileOpeningChangesNothing)
                 }
                 d.RemoveView(&shown);
                 if (done) {
+                    succeeded++;
                     EXPECT_TRUE(messages.empty());
                     EXPECT_EQ(Capture(d), opened);
                     continue;
@@ -775,6 +778,7 @@ TEST_F(WorkStateTest, RunningOutOfMemoryWhileOpeningChangesNothing)
             }
             EXPECT_GT(failed, 50);
             EXPECT_GT(failedShowing, 0);
+            EXPECT_GT(succeeded, 0);
         }
     }
 }
